@@ -1,2 +1,49 @@
-// Entry point of the game; grows with the engine.
-int main() { return 0; }
+// The game program: a window, or a headless run at a fixed step for tests, bots and benchmarks.
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include "demo.hpp"
+#include "options.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/services/log.hpp"
+#include "platform/services/paths.hpp"
+#include "platform/services/random.hpp"
+#include "platform/services/settings.hpp"
+
+using namespace magnetar;
+
+namespace {
+
+constexpr float kFixedFrame = 1.0f / 60.0f;
+
+void InstallModules(Engine& /*engine*/) { app::RegisterDemoTypes(); }
+
+std::string StartScene(const app::Options& o, const Engine& engine) {
+    if (!o.scene.empty()) return o.scene;
+    return engine.buildList().empty() ? "Demo" : engine.buildList().front();
+}
+
+int RunHeadless(Engine& engine, const app::Options& o) {
+    const long frames = o.frames.value_or(600);
+    for (long i = 0; i < frames && !engine.quitRequested(); ++i) engine.Frame(kFixedFrame);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int exitCode = 0;
+    auto options = app::ParseOptions(argc, argv, exitCode);
+    if (!options) return exitCode;
+    const app::Options& o = *options;
+
+    SetDataFolder(DataFolder(o.dataDir));
+    Settings::OpenCurrent(CurrentDataFolder() / "settings.json");
+    if (o.seed) Rng().Seed(*o.seed);
+
+    Engine engine(EngineConfig{app::FindAssets(o, argv[0]), true});
+    InstallModules(engine);
+    if (!engine.LoadSceneNow(StartScene(o, engine))) return 2;  // the loader has logged the one-line reason
+    return RunHeadless(engine, o);
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/scene.hpp"
+#include "platform/core/time.hpp"
 #include "platform/data/resources.hpp"
 
 namespace magnetar {
