@@ -337,7 +337,9 @@ void Scene::Unload() {
     for (auto& s : systems_) s->OnUnload();
     // Teardown callbacks may create objects; keep going until the scene is empty.
     for (int round = 0; round < 16 && !objects_.empty(); ++round) {
-        std::vector<GameObject*> roots = roots_;
+        // Objects made by teardown callbacks land in roots_ again and go in the next round.
+        std::vector<GameObject*> roots = std::move(roots_);
+        roots_.clear();
         for (GameObject* r : roots) {
             if (r->destroying_) continue;
             std::vector<GameObject*> stack{r};
@@ -352,7 +354,6 @@ void Scene::Unload() {
         unloading_ = true;
         for (GameObject* r : roots) DeleteTree(r);
         unloading_ = false;
-        std::erase_if(roots_, [&](GameObject* g) { return std::find(roots.begin(), roots.end(), g) != roots.end(); });
     }
     for (auto& s : routines_)
         if (!s->dead && !s->running) {
@@ -425,15 +426,15 @@ GameObject* Scene::CloneTree(const GameObject& src, Transform* parent, CloneCont
     dst->transform_.localRotation_ = src.transform_.localRotation_;
     dst->transform_.localScale_ = src.transform_.localScale_;
     dst->transform_.Touch();
-    ctx.map[&src] = dst;
-    ctx.map[&src.transform_] = &dst->transform_;
+    ctx.Add(&src, dst);
+    ctx.Add(&src.transform_, &dst->transform_);
     for (const auto& c : src.components_) {
         if (c->destroying_) continue;
         std::unique_ptr<Component> copy = c->type().create();
         copy->gameObject_ = dst;
         copy->type_ = &c->type();
         copy->enabled_ = c->enabled_;
-        ctx.map[c.get()] = copy.get();
+        ctx.Add(c.get(), copy.get());
         pairs.emplace_back(c.get(), copy.get());
         dst->components_.push_back(std::move(copy));
     }
@@ -443,8 +444,10 @@ GameObject* Scene::CloneTree(const GameObject& src, Transform* parent, CloneCont
 
 GameObject* Scene::CloneUnbuilt(const GameObject& original, Transform* parent) {
     CloneContext ctx;
+    ctx.map.reserve(128);
     std::vector<std::pair<const Component*, Component*>> pairs;
     GameObject* root = CloneTree(original, parent, ctx, pairs);
+    ctx.Seal();
     for (auto& [s, d] : pairs) CloneFields(s, d, s->type().fields, ctx);
     return root;
 }

@@ -1,6 +1,7 @@
 // Field tables: one registration per component type drives JSON loading, cloning and reference remapping.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
@@ -70,12 +71,16 @@ private:
 };
 
 /// Clone bookkeeping: references into the cloned tree are redirected to the copies.
+/// A flat sorted table: a clone of a few dozen objects must not allocate per entry.
 struct CloneContext {
-    std::unordered_map<const Object*, Object*> map;
+    std::vector<std::pair<const Object*, Object*>> map;
+    void Add(const Object* from, Object* to) { map.emplace_back(from, to); }
+    void Seal() { std::sort(map.begin(), map.end()); }
     void Remap(RefBase& ref) const {
-        Object* o = ref.GetObject();
-        auto it = o ? map.find(o) : map.end();
-        if (it != map.end()) ref.Set(it->second);
+        const Object* o = ref.GetObject();
+        if (!o) return;
+        auto it = std::lower_bound(map.begin(), map.end(), o, [](const auto& e, const Object* k) { return e.first < k; });
+        if (it != map.end() && it->first == o) ref.Set(it->second);
     }
 };
 
