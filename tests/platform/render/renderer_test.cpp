@@ -70,18 +70,21 @@ TEST_F(RendererHandedness, SingleSidedShapesShowTheirFrontFaces) {
 
 using RendererImpostor = GlTest;
 
-TEST_F(RendererImpostor, WritesPerPixelSphereDepth) {
-    // A unit sphere pushed halfway into a wall: its middle pokes out, its rim is behind the wall.
+TEST_F(RendererImpostor, WritesPerPixelSphereDepthWhenLargeOnScreen) {
+    // A unit sphere pushed halfway into a wall whose face is at z = 4: its middle pokes out in
+    // front of the wall, while near its rim the surface lies behind the wall.
     const auto px = Render(CameraPose{}, [](Renderer& r) {
-        r.DrawMesh(r.FindMesh("box"), glm::scale(glm::translate(glm::mat4(1), {0, 0, 15}), {20, 20, 10}),
+        r.DrawMesh(r.FindMesh("box"), glm::scale(glm::translate(glm::mat4(1), {0, 0, 9}), {20, 20, 10}),
                    {1, 0, 0, 1}, kUnlit);
-        r.DrawSphere({0, 0, 10.5f}, 1.0f, {0, 1, 0, 1}, kUnlit);
+        r.DrawSphere({0, 0, 4.5f}, 1.0f, {0, 1, 0, 1}, kUnlit);
     });
     const Lens lens{60.0f, 0.3f, 100.0f};
-    const glm::vec3 middle = WorldToScreen(CameraPose{}, lens, glm::vec2(size()), {0, 0, 10});
-    const glm::vec3 rim = WorldToScreen(CameraPose{}, lens, glm::vec2(size()), {0.95f, 0, 10});
+    const glm::vec2 view(size());
+    const glm::vec3 middle = WorldToScreen(CameraPose{}, lens, view, {0, 0, 3.5f});
+    const glm::vec3 rim = WorldToScreen(CameraPose{}, lens, view, {0.92f, 0, 4.5f - std::sqrt(1 - 0.92f * 0.92f)});
     EXPECT_EQ(Pixel(px, int(middle.x), int(middle.y)), glm::ivec3(0, 255, 0));
     EXPECT_EQ(Pixel(px, int(rim.x), int(rim.y)), glm::ivec3(255, 0, 0));
+    EXPECT_EQ(Pixel(px, int(rim.x) - 4, int(rim.y)), glm::ivec3(0, 255, 0));
 }
 
 using RendererBatching = GlTest;
@@ -107,7 +110,7 @@ TEST_F(RendererBatching, SharedMeshAndStyleIsOneInstancedCall) {
         r.DrawMesh(r.FindMesh("box"), At({2, 0, 0}), {1, 1, 1, 0.5f});
     });
     const FrameStats mixed = renderer().stats();
-    // One call for the marbles, and one per box style (unlit, lit, blended).
+    // One call for the (small on screen) marbles, and one per box style (unlit, lit, blended).
     EXPECT_EQ(mixed.drawCalls, empty.drawCalls + 4);
     EXPECT_EQ(mixed.instances, empty.instances + 5003);
 }
