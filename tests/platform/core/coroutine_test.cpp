@@ -107,12 +107,13 @@ TEST(TimedSequence, EndsWhenStoppedDestroyedOrDeactivated) {
         TestWorld w;
         GameObject* parent = w.Make("Parent");
         auto* s = w.MakeWith<Sequencer>("S", &parent->transform());
+        Ref<Sequencer> alive(s);
         uint32_t id = s->StartCoroutine(s->Waits(0.2f, "a"));
         ASSERT_NE(id, 0u);
         c.stop(w, s, id);
         w.Step();
         EXPECT_EQ(w.scene().routineCount(), 0u);
-        if (Ref<Sequencer>(s)) {
+        if (alive) {
             s->gameObject().SetActive(true);
             s->transform().parent()->gameObject().SetActive(true);
             w.Run(0.5);
