@@ -29,11 +29,11 @@ struct SkyGradient {
 struct LightSettings {
     glm::vec3 direction{0.35f, -0.85f, 0.4f};  ///< direction the light travels (need not be unit)
     glm::vec3 color{1.0f, 0.97f, 0.92f};
-    float intensity = 0.85f;
-    glm::vec3 ambientSky{0.62f, 0.68f, 0.80f};
-    glm::vec3 ambientGround{0.45f, 0.42f, 0.42f};
+    float intensity = 0.6f;
+    glm::vec3 ambientSky{0.46f, 0.49f, 0.56f};
+    glm::vec3 ambientGround{0.36f, 0.33f, 0.34f};
     float shadowPlaneY = 0.0f;   ///< height of the ground that blob shadows fall on
-    float shadowOpacity = 0.35f;
+    float shadowOpacity = 0.45f;
 };
 
 /// What the camera clears to: the sky gradient or one colour.
