@@ -13,6 +13,13 @@
 
 namespace magnetar {
 namespace {
+/// Hides at once and destroys at the end of the frame: a model being replaced must not start or show again.
+void Discard(GameObject* go) {
+    if (!go) return;
+    go->SetActive(false);
+    Destroy(go);
+}
+
 int32_t SaturatedCount(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
 }
@@ -93,9 +100,9 @@ void Player02::LowUpgrade() {
 }
 
 void Player02::ChangeModel(int level) {
-    Destroy(currentModel.Get());
+    Discard(currentModel.Get());
     // A model still being assembled would otherwise finish later and stand beside the new one.
-    Destroy(assembly_.Get());
+    Discard(assembly_.Get());
     assembly_ = nullptr;
     const GameObject* model = machineModels[static_cast<size_t>(level)].Get();
     if (!model) return;
