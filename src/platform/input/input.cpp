@@ -17,6 +17,7 @@ bool Input::GetMouseButtonDown(int button) { return button == 0 && State().press
 bool Input::GetMouseButtonUp(int button) { return button == 0 && State().releasedThisFrame(); }
 bool Input::GetKey(Key key) { return State().keyHeld(key); }
 bool Input::GetKeyDown(Key key) { return State().keyPressedThisFrame(key); }
+void Input::ConsumeKeyPress(Key key) { State().ConsumeKeyPress(key); }
 
 glm::vec3 Input::mousePosition() {
     const glm::vec2 p = State().position();

@@ -15,6 +15,8 @@ public:
     static bool GetMouseButtonUp(int button);
     static bool GetKey(Key key);
     static bool GetKeyDown(Key key);
+    /// Game code that handled this frame's press (Esc leaving a sub-screen) stops the app's shortcut.
+    static void ConsumeKeyPress(Key key);
     /// Pointer position in pixels, origin bottom-left, z = 0.
     static glm::vec3 mousePosition();
     static int screenWidth();

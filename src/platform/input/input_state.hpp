@@ -47,6 +47,9 @@ public:
     int screenHeight() const { return screenHeight_; }
     bool keyHeld(Key key) const { return keys_[Index(key)].held; }
     bool keyPressedThisFrame(Key key) const { return keys_[Index(key)].pressed; }
+    /// Marks this frame's press of `key` as handled (a sub-screen closed on Esc), so the app's own
+    /// shortcut for it (Esc quits) does not fire too.
+    void ConsumeKeyPress(Key key) { keys_[Index(key)].pressed = false; }
 
     /// Kept for game code that sets it; the game is driven by one pointer either way.
     bool multiTouchEnabled = false;

@@ -458,7 +458,9 @@ void Renderer::EndFrame() {
     m.skyProgram.Set("uExponent", std::max(sky_.exponent, 0.01f));
     m.skyProgram.Set("uSolid", m.clear.sky ? 0.0f : 1.0f);
     glBindVertexArray(m.skyVao);
+    glDisable(GL_CULL_FACE);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEnable(GL_CULL_FACE);
     ++stats_.drawCalls;
     ++stats_.triangles;
 

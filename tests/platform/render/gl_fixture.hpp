@@ -43,8 +43,8 @@ protected:
 
     /// Renders one frame drawn by `draw` from `pose` onto a black background and reads it back.
     template <class F>
-    std::vector<std::uint8_t> Render(const CameraPose& pose, F draw) {
-        renderer_->BeginFrame(pose, Lens{60.0f, 0.3f, 100.0f}, size(), ClearSettings{false, {0, 0, 0}});
+    std::vector<std::uint8_t> Render(const CameraPose& pose, F draw, ClearSettings clear = {false, {0, 0, 0}}) {
+        renderer_->BeginFrame(pose, Lens{60.0f, 0.3f, 100.0f}, size(), clear);
         draw(*renderer_);
         renderer_->EndFrame();
         return renderer_->ReadPixels(size());

@@ -87,6 +87,27 @@ TEST_F(RendererImpostor, WritesPerPixelSphereDepthWhenLargeOnScreen) {
     EXPECT_EQ(Pixel(px, int(rim.x) - 4, int(rim.y)), glm::ivec3(0, 255, 0));
 }
 
+using RendererSky = GlTest;
+
+TEST_F(RendererSky, GradientRunsFromHorizonUpToTop) {
+    SkyGradient sky;
+    sky.top = {1, 0, 0};
+    sky.horizon = {0, 1, 0};
+    sky.bottom = {0, 0, 1};
+    sky.exponent = 1;
+    renderer().SetSky(sky);
+    const CameraPose up{{0, 0, 0}, glm::angleAxis(glm::radians(-30.0f), glm::vec3(1, 0, 0))};
+    const CameraPose down{{0, 0, 0}, glm::angleAxis(glm::radians(60.0f), glm::vec3(1, 0, 0))};
+    const auto above = Render(up, [](Renderer&) {}, ClearSettings{true, {}});
+    const auto below = Render(down, [](Renderer&) {}, ClearSettings{true, {}});
+    renderer().SetSky(SkyGradient{});
+    const int mid = size().x / 2;
+    const glm::ivec3 top = Pixel(above, mid, size().y - 1), low = Pixel(above, mid, 0);
+    EXPECT_GT(top.r, 180) << "60 degrees up is mostly the top colour";
+    EXPECT_GT(low.g, top.g) << "nearer the horizon is greener";
+    EXPECT_GT(Pixel(below, mid, size().y / 2).b, 150) << "below the horizon fades to the bottom colour";
+}
+
 using RendererBatching = GlTest;
 
 TEST_F(RendererBatching, SharedMeshAndStyleIsOneInstancedCall) {
