@@ -10,8 +10,8 @@
 
 namespace magnetar {
 
-/// Keys a desktop player uses as shortcuts.
-enum class Key : std::uint8_t { Escape, R, F1, F12, Count };
+/// Keys a desktop player uses as shortcuts (G and C: lose or win the level at once, for testing).
+enum class Key : std::uint8_t { Escape, R, F1, F12, G, C, Count };
 
 /// Finger ids are any value the source chooses; these two are reserved for the mouse and scripts.
 inline constexpr std::int64_t kMousePointerId = -1;

@@ -49,6 +49,8 @@ std::optional<Key> KeyOf(SDL_Keycode code) {
         case SDLK_r: return Key::R;
         case SDLK_F1: return Key::F1;
         case SDLK_F12: return Key::F12;
+        case SDLK_g: return Key::G;
+        case SDLK_c: return Key::C;
         default: return std::nullopt;
     }
 }
