@@ -4,8 +4,12 @@
 #include <iostream>
 
 #include "demo.hpp"
+#include "game/install.hpp"
 #include "options.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/input/input_module.hpp"
+#include "platform/render/render_system.hpp"
+#include "platform/render/run_window.hpp"
 #include "platform/services/log.hpp"
 #include "platform/services/paths.hpp"
 #include "platform/services/random.hpp"
@@ -17,7 +21,12 @@ namespace {
 
 constexpr float kFixedFrame = 1.0f / 60.0f;
 
-void InstallModules(Engine& /*engine*/) { app::RegisterDemoTypes(); }
+void InstallModules(Engine& engine) {
+    InstallInput(engine);
+    InstallRender(engine);
+    InstallGame(engine);
+    app::RegisterDemoTypes();
+}
 
 std::string StartScene(const app::Options& o, const Engine& engine) {
     if (!o.scene.empty()) return o.scene;
@@ -42,8 +51,15 @@ int main(int argc, char** argv) {
     Settings::OpenCurrent(CurrentDataFolder() / "settings.json");
     if (o.seed) Rng().Seed(*o.seed);
 
-    Engine engine(EngineConfig{app::FindAssets(o, argv[0]), true});
+    Engine engine(EngineConfig{app::FindAssets(o, argv[0]), o.headless});
     InstallModules(engine);
     if (!engine.LoadSceneNow(StartScene(o, engine))) return 2;  // the loader has logged the one-line reason
-    return RunHeadless(engine, o);
+    if (o.headless) return RunHeadless(engine, o);
+    WindowRun run;
+    run.width = o.width;
+    run.height = o.height;
+    run.fullscreen = o.fullscreen;
+    run.screenshot = o.screenshot;
+    run.frames = o.frames.value_or(o.screenshot ? 1 : 0);
+    return RunWindowed(engine, run);
 }
