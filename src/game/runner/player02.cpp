@@ -10,6 +10,7 @@
 #include "game/runner/movement.hpp"
 #include "game/screens/panel_manager.hpp"
 #include "platform/input/input.hpp"
+#include "platform/ui/text.hpp"
 
 namespace magnetar {
 namespace {
@@ -67,7 +68,7 @@ void Player02::CollectMagnets(int count) {
 }
 
 void Player02::ShowCount() {
-    // The count label arrives with the UI module.
+    if (Text* label = magnetCountText.Get()) label->text = std::to_string(magnetCount);
 }
 
 int Player02::LevelCount() const {
@@ -165,6 +166,7 @@ void Player02::DestroyBody() {
 
 void Player02::Fields(FieldTable<Player02>& t) {
     t.add("movement", &Player02::movement)
+        .add("magnetCountText", &Player02::magnetCountText)
         .add("machineModels", &Player02::machineModels)
         .add("machinePos", &Player02::machinePos)
         .add("machineOrder", &Player02::machineOrder)

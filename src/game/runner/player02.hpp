@@ -12,6 +12,7 @@ namespace magnetar {
 class Movement;
 class ModelMagnets;
 class Gun;
+class Text;
 
 /// One per scene, a child of "HolderPlayer" (which carries Movement) during the run.
 /// The three machine lists are parallel: level i needs at least machineOrder[i] magnets and shows
@@ -23,6 +24,7 @@ public:
     static Player02* MyInstance();
 
     Ref<Movement> movement;
+    Ref<Text> magnetCountText;                   ///< shows magnetCount as plain decimal text
     std::vector<Ref<GameObject>> machineModels;  ///< templates (an assembly that builds the model)
     std::vector<Ref<Transform>> machinePos;
     std::vector<int32_t> machineOrder;           ///< magnet-count threshold of each level

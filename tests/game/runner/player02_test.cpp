@@ -7,6 +7,7 @@
 #include "game/runner/gun.hpp"
 #include "game/runner/movement.hpp"
 #include "game/runner/player02.hpp"
+#include "platform/ui/text.hpp"
 #include "runner_world.hpp"
 
 namespace magnetar::testing {
@@ -18,10 +19,12 @@ class ModelProbe : public Component {
 public:
     int level = -1;
     int seenCount = -1;
+    std::string seenText;
     void Awake() override {
         Player02* p = Player02::MyInstance();
         if (!p) return;
         seenCount = p->magnetCount;
+        if (p->magnetCountText) seenText = p->magnetCountText->text;
         p->currentModel = &gameObject();  // a real model records itself the same way
     }
     static void Fields(FieldTable<ModelProbe>& t) { t.add("level", &ModelProbe::level); }
@@ -42,6 +45,8 @@ struct PlayerRig {
         player = w.Make("Player", &holder->transform())->AddComponent<Player02>();
         movement->player02 = player;
         player->movement = movement;
+        label = w.Make("Count", &player->transform())->AddComponent<Text>();
+        player->magnetCountText = label;
         player->machineOrder = std::move(thresholds);
         for (size_t i = 0; i < player->machineOrder.size(); ++i) {
             GameObject* model = w.Template("Model" + std::to_string(i));
@@ -76,6 +81,7 @@ struct PlayerRig {
     GameObject* holder = nullptr;
     Movement* movement = nullptr;
     Player02* player = nullptr;
+    Text* label = nullptr;
     Gun* gun = nullptr;
 };
 
@@ -221,6 +227,7 @@ TEST(PlayerLoss, CountClampsAtZeroAndOnlyBelowZeroEndsTheLevel) {
         rig.player->PlusMagnetCount(c.loss);
         SCOPED_TRACE("count " + std::to_string(c.count) + " loss " + std::to_string(c.loss));
         EXPECT_EQ(rig.player->magnetCount, c.expectedCount);
+        EXPECT_EQ(rig.label->text, std::to_string(c.expectedCount)) << "the number shown is the clamped count";
         EXPECT_EQ(SpawnProbe::times.size(), 1u) << "the loss effect appears even when the loss ends the level";
         w.Seconds(1.1);
         EXPECT_EQ(w.gm->gameState, c.loses ? GameState::GameOver : GameState::Play);
@@ -240,18 +247,26 @@ TEST(PlayerLoss, LosingSequenceSetsGameOverOneSecondLaterAndRunsOnce) {
     EXPECT_EQ(w.gm->gameState, GameState::GameOver);
 }
 
-TEST(PlayerCount, UpgradeCheckSeesTheNewCount) {
+TEST(PlayerCount, UpgradeCheckSeesTheNewCountAndItsText) {
     RunnerWorld w;
     PlayerRig rig(w, {0, 10, 20});
     rig.At(0, 9);
     rig.player->CollectMagnets(1);
-    rig.At(2, 25);
-    rig.player->PlusMagnetCount(20);
     w.Frame();
     auto models = rig.Models();
     ASSERT_EQ(models.size(), 1u);
     EXPECT_EQ(models[0]->level, 1);
-    EXPECT_EQ(models[0]->seenCount, 5) << "the count is written before the downgrade runs";
+    EXPECT_EQ(models[0]->seenCount, 10);
+    EXPECT_EQ(models[0]->seenText, "10") << "count, then text, then the upgrade check";
+
+    rig.At(2, 25);
+    rig.player->PlusMagnetCount(20);
+    w.Frame();
+    models = rig.Models();
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(models[0]->level, 1);
+    EXPECT_EQ(models[0]->seenCount, 5);
+    EXPECT_EQ(models[0]->seenText, "5") << "count, then text, then the downgrade check";
 }
 
 TEST(PlayerCount, CollectingSaturatesInsteadOfWrapping) {
