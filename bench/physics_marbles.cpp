@@ -1,8 +1,5 @@
 // Benchmark: 2,000 marbles dropped in a shallow grid onto a static floor; ms per step and sleepers.
 #include <cstdio>
-#include <cmath>
-#include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "physics_common.hpp"
@@ -27,32 +24,32 @@ int main() {
                 BodyDesc d;
                 d.motion = Motion::Dynamic;
                 d.mass = 0.1f;
-                d.rollingFriction = getenv("RF") ? atof(getenv("RF")) : 0.02f;
+                d.drag = 0.2f;
+                d.angularDrag = 1.0f;  // the game's marble: rolls out and comes to rest
                 const float half = (kSide - 1) * 0.5f;
                 const float jx = jitter(0.05f), jz = jitter(0.05f);
                 d.position = {(x - half) * kSpacing + jx, 1.0f + y * kSpacing, (z - half) * kSpacing + jz};
                 marbles.push_back(world.CreateBody(d, marble));
             }
 
-    bench::StepTimes all, first, last;
+    bench::StepTimes all, falling, middle, last;
     for (int i = 0; i < kSteps; ++i) {
-        bench::StepTimes& phase = i < 100 ? first : (i >= kSteps - 100 ? last : all);
-        phase.Time([&] { world.Step(kDt); });
-    }
-    if (getenv("DIAG")) {
-        float maxY = 0, maxV = 0, sumV = 0, maxR = 0; int above = 0;
-        for (BodyId id : marbles) { auto p = world.GetPose(id).position; auto v = glm::length(world.Velocity(id));
-            maxY = std::max(maxY, p.y); maxV = std::max(maxV, v); sumV += v; maxR = std::max(maxR, std::max(std::abs(p.x), std::abs(p.z))); above += p.y > 0.4f; }
-        std::printf("maxY %.2f above-first-layer %d maxV %.3f meanV %.3f maxR %.1f\n", maxY, above, maxV, sumV / marbles.size(), maxR);
+        bench::StepTimes& phase = i < 100 ? falling : (i >= kSteps - 100 ? last : middle);
+        auto step = [&] { world.Step(kDt); };
+        phase.Time(step);
     }
     int sleeping = 0;
     for (BodyId id : marbles) sleeping += world.IsSleeping(id) ? 1 : 0;
+    const WorldStats st = world.Stats();
 
-    std::printf("falling marbles: %zu marbles, %d steps of %.2f s\n", marbles.size(), kSteps, kDt);
-    first.Print("steps 1-100 (falling)");
-    all.Print("steps 101-400");
-    last.Print("steps 401-500");
-    std::printf("ms per step over all %d steps: %.3f\n", kSteps, (first.Total() + all.Total() + last.Total()) / kSteps);
-    std::printf("sleeping at the end: %d of %zu\n", sleeping, marbles.size());
+    std::printf("falling marbles: %zu marbles r=%.2f, %d steps of %.2f s, single thread\n", marbles.size(), kRadius,
+                kSteps, kDt);
+    falling.Print("steps 1-100 (fall, land)");
+    middle.Print("steps 101-400 (spread)");
+    last.Print("steps 401-500 (settle)");
+    const double total = falling.Total() + middle.Total() + last.Total();
+    std::printf("ms per step (all %d steps): %.3f   [aim < 7]\n", kSteps, total / kSteps);
+    std::printf("sleeping at the end: %d of %zu  (contacts %zu, broadphase pairs %zu)\n", sleeping, marbles.size(),
+                st.contacts, st.pairs);
     return 0;
 }
