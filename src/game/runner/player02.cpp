@@ -31,7 +31,10 @@ Player02* Player02::MyInstance() {
     return instance.Get();
 }
 
-void Player02::Start() { runningState = true; }
+void Player02::Start() {
+    runningState = true;
+    ShowCount();  // a scene whose label text and start count disagree would show a wrong number until the first change
+}
 
 void Player02::Update() {
     const GameManager* gm = GameManager::Instance();
