@@ -1,4 +1,5 @@
 // Frames per second of a marble crowd at 540x960 on whatever GL the machine has (software here).
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,7 +17,7 @@ using namespace magnetar;
 namespace {
 
 struct Result {
-    double fps;
+    double fps, medianMs, worstMs;
     FrameStats stats;
 };
 
@@ -36,9 +37,17 @@ Result Measure(Window& window, Renderer& renderer, const std::vector<glm::vec3>&
     for (int i = 0; i < 5; ++i) frame(i);  // warm-up: shader compilation, buffer growth
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    int frames = 0;
-    while (std::chrono::duration<double>(Clock::now() - start).count() < 2.0 || frames < 10) frame(frames++);
-    return {frames / std::chrono::duration<double>(Clock::now() - start).count(), renderer.stats()};
+    auto last = start;
+    std::vector<double> ms;
+    while (std::chrono::duration<double>(Clock::now() - start).count() < 2.0 || ms.size() < 10) {
+        frame(static_cast<int>(ms.size()));
+        const auto now = Clock::now();
+        ms.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    }
+    const double seconds = std::chrono::duration<double>(last - start).count();
+    std::sort(ms.begin(), ms.end());
+    return {static_cast<double>(ms.size()) / seconds, ms[ms.size() / 2], ms.back(), renderer.stats()};
 }
 
 }  // namespace
@@ -68,8 +77,8 @@ int main() {
         for (auto& m : marbles) m = {x(rng), y(rng), z(rng)};
         for (bool shadows : {false, true}) {
             const Result r = Measure(*window, *renderer, marbles, shadows);
-            std::printf("  %6d marbles%s: %6.1f fps  (%d draw calls, %lld instances, %lld triangles)\n", count,
-                        shadows ? " + blob shadows" : "               ", r.fps, r.stats.drawCalls,
+            std::printf("  %6d marbles%s: %6.1f fps, median frame %5.1f ms, worst %6.1f ms  (%d draw calls, %lld instances, %lld triangles)\n",
+                        count, shadows ? " + blob shadows" : "               ", r.fps, r.medianMs, r.worstMs, r.stats.drawCalls,
                         static_cast<long long>(r.stats.instances), static_cast<long long>(r.stats.triangles));
         }
     }

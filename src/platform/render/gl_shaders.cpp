@@ -73,51 +73,52 @@ const char* const kSphereVertex = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iSphere;   // world centre, radius
 layout(location = 2) in vec4 iColor;
-uniform mat4 uView;
-uniform mat4 uProj;
-out vec3 vEyePos;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+out vec3 vWorldPos;
 flat out vec3 vCentre;
 flat out float vRadius;
 flat out vec4 vColor;
 void main() {
-    vec3 c = (uView * vec4(iSphere.xyz, 1.0)).xyz;
+    vec3 c = iSphere.xyz;
     float r = iSphere.w;
-    float d = max(length(c), 1e-4);
-    vec3 dir = c / d;
+    vec3 toCentre = c - uCameraPos;
+    float d = max(length(toCentre), 1e-4);
+    vec3 dir = toCentre / d;
     vec3 helper = abs(dir.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
     vec3 right = normalize(cross(dir, helper));
     vec3 up = cross(right, dir);
     // A quad facing the eye at the sphere's front: half-size r covers the whole silhouette there.
     vec3 p = c - dir * min(r, d * 0.999) + (right * aCorner.x + up * aCorner.y) * r;
-    vEyePos = p;
+    vWorldPos = p;
     vCentre = c;
     vRadius = r;
     vColor = iColor;
-    gl_Position = uProj * vec4(p, 1.0);
+    gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
 
 const char* const kSphereFragment = R"(
-in vec3 vEyePos;
+in vec3 vWorldPos;
 flat in vec3 vCentre;
 flat in float vRadius;
 flat in vec4 vColor;
-uniform mat4 uProj;
-uniform mat4 uInvView;
+uniform mat4 uViewProj;
 out vec4 fragColor;
 void main() {
-    vec3 rd = normalize(vEyePos);
-    float b = dot(rd, vCentre);
-    float h = b * b - dot(vCentre, vCentre) + vRadius * vRadius;
+    // Ray from the eye through this pixel against the sphere, all in world space.
+    vec3 rd = normalize(vWorldPos - uCameraPos);
+    vec3 oc = vCentre - uCameraPos;
+    float b = dot(rd, oc);
+    float h = b * b - dot(oc, oc) + vRadius * vRadius;
     if (h < 0.0) discard;
-    vec3 hit = rd * (b - sqrt(h));
-    vec4 clip = uProj * vec4(hit, 1.0);
+    vec3 hit = uCameraPos + rd * (b - sqrt(h));
 #ifdef EXACT_DEPTH
+    vec4 clip = uViewProj * vec4(hit, 1.0);
     gl_FragDepth = clip.z / clip.w * 0.5 + 0.5;
 #endif
-    vec3 n = normalize(mat3(uInvView) * (hit - vCentre));
-    vec3 world = (uInvView * vec4(hit, 1.0)).xyz;
-    fragColor = vec4(Shade(vColor.rgb, n, world, 1.0), 1.0);
+    vec3 n = (hit - vCentre) / vRadius;
+    fragColor = vec4(Shade(vColor.rgb, n, hit, 1.0), 1.0);
 }
 )";
 

@@ -104,20 +104,44 @@ void PointMeshInstances(GLuint buffer, std::size_t first) {
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), Offset(base + offsetof(MeshInstance, color)));
 }
 
-void PointPointInstances(GLuint buffer, std::size_t first) {
+/// One corner of a camera-facing quad: spheres and shadow blobs are expanded on the CPU because
+/// llvmpipe runs its whole vertex pipeline once per instance, which costs far more than four
+/// vertices of one plain draw.
+struct QuadVertex {
+    glm::vec2 corner;
+    glm::vec4 shape;
+    glm::vec4 color;
+};
+
+void PointQuadVertices(GLuint buffer) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    const std::size_t base = first * sizeof(PointInstance);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(PointInstance), Offset(base));
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(PointInstance), Offset(base + sizeof(glm::vec4)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), Offset(offsetof(QuadVertex, corner)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), Offset(offsetof(QuadVertex, shape)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), Offset(offsetof(QuadVertex, color)));
 }
 
+void AppendQuads(const PointInstance* items, std::size_t n, std::vector<QuadVertex>& out) {
+    static constexpr glm::vec2 kCorners[4] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    for (std::size_t i = 0; i < n; ++i)
+        for (glm::vec2 c : kCorners) out.push_back({c, items[i].shape, items[i].color});
+}
+
+/// A per-frame instance buffer that grows but is never re-allocated at the same size: llvmpipe
+/// stalls for seconds now and then when a buffer is orphaned every frame.
+struct StreamBuffer {
+    GLuint id = 0;
+    std::size_t capacity = 0;
+};
+
 template <class T>
-void Upload(GLuint buffer, const std::vector<T>& data) {
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    // Orphaning lets the driver hand out fresh storage instead of waiting for the last frame.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(T)), nullptr, GL_STREAM_DRAW);
-    if (!data.empty())
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(data.size() * sizeof(T)), data.data());
+void Stream(StreamBuffer& buffer, const std::vector<T>& data) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.id);
+    const std::size_t bytes = data.size() * sizeof(T);
+    if (bytes > buffer.capacity) {
+        buffer.capacity = std::max(bytes, buffer.capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer.capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data.data());
 }
 
 }  // namespace
@@ -126,13 +150,18 @@ struct Renderer::Impl {
     std::vector<GpuMesh> meshes;  // MeshId - 1
     std::unordered_map<std::string, MeshId> byName;
     Program meshProgram, sphereProgram, exactSphereProgram, shadowProgram, skyProgram;
-    GLuint meshInstances = 0, sphereInstances = 0, shadowInstances = 0, quad = 0;
+    StreamBuffer meshInstances, sphereInstances, shadowInstances;
+    GLuint quadIndices = 0;
+    std::size_t quadIndexCapacity = 0;  // quads the index buffer covers
+    std::vector<QuadVertex> quadStaging;
     GLuint sphereVao = 0, shadowVao = 0, skyVao = 0;
 
     std::vector<Batch> batches;
     std::unordered_map<std::uint64_t, std::size_t> batchIndex;
     std::vector<MeshInstance> staging;
     std::vector<PointInstance> spheres[4];  // [lit * 2 + exact]
+    std::vector<float> sphereDepths[4];     // forward distance of each, for near-to-far order
+    std::vector<std::uint32_t> bucketCounts;
     std::vector<PointInstance> sphereStaging;
     glm::vec3 forward{0, 0, 1};
     float pixelsPerUnitAtOne = 1;  // on-screen size of one world unit at forward distance 1
@@ -150,7 +179,27 @@ struct Renderer::Impl {
     Batch& BatchFor(MeshId mesh, bool lit, bool transparent);
     void AddShadow(glm::vec3 centre, float radius, const LightSettings& light);
     void SetLighting(Program& p, const SkyGradient& sky, const LightSettings& light, bool lit);
+    /// Uploads the quads of `items` into `buffer` and makes the shared index buffer cover them.
+    void UploadQuads(StreamBuffer& buffer, GLuint vao, const std::vector<PointInstance>& items);
 };
+
+void Renderer::Impl::UploadQuads(StreamBuffer& buffer, GLuint vao, const std::vector<PointInstance>& items) {
+    quadStaging.clear();
+    quadStaging.reserve(items.size() * 4);
+    AppendQuads(items.data(), items.size(), quadStaging);
+    Stream(buffer, quadStaging);
+    glBindVertexArray(vao);
+    if (items.size() <= quadIndexCapacity) return;
+    quadIndexCapacity = std::max(items.size(), quadIndexCapacity * 2);
+    std::vector<std::uint32_t> indices;
+    indices.reserve(quadIndexCapacity * 6);
+    for (std::uint32_t q = 0; q < quadIndexCapacity; ++q) {
+        const std::uint32_t v = q * 4;
+        indices.insert(indices.end(), {v, v + 1, v + 2, v + 2, v + 1, v + 3});
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+}
 
 Renderer::Impl::~Impl() {
     for (GpuMesh& m : meshes) {
@@ -158,7 +207,7 @@ Renderer::Impl::~Impl() {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ebo);
     }
-    GLuint buffers[] = {meshInstances, sphereInstances, shadowInstances, quad};
+    GLuint buffers[] = {meshInstances.id, sphereInstances.id, shadowInstances.id, quadIndices};
     glDeleteBuffers(4, buffers);
     GLuint vaos[] = {sphereVao, shadowVao, skyVao};
     glDeleteVertexArrays(3, vaos);
@@ -181,24 +230,16 @@ bool Renderer::Impl::Build(std::string& error) {
         !Link(skyProgram, head + kSkyVertex, head + kSkyFragment, error))
         return false;
 
-    glGenBuffers(1, &meshInstances);
-    glGenBuffers(1, &sphereInstances);
-    glGenBuffers(1, &shadowInstances);
-    glGenBuffers(1, &quad);
-    const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
-    glBindBuffer(GL_ARRAY_BUFFER, quad);
-    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-    for (auto [vao, instances] : {std::pair{&sphereVao, sphereInstances}, std::pair{&shadowVao, shadowInstances}}) {
+    glGenBuffers(1, &meshInstances.id);
+    glGenBuffers(1, &sphereInstances.id);
+    glGenBuffers(1, &shadowInstances.id);
+    glGenBuffers(1, &quadIndices);
+    for (auto [vao, vertices] : {std::pair{&sphereVao, sphereInstances.id}, std::pair{&shadowVao, shadowInstances.id}}) {
         glGenVertexArrays(1, vao);
         glBindVertexArray(*vao);
-        glBindBuffer(GL_ARRAY_BUFFER, quad);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-        for (GLuint a : {1u, 2u}) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
-        PointPointInstances(instances, 0);
+        for (GLuint a : {0u, 1u, 2u}) glEnableVertexAttribArray(a);
+        PointQuadVertices(vertices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
     }
     glGenVertexArrays(1, &skyVao);
     glBindVertexArray(0);
@@ -231,7 +272,7 @@ GpuMesh Renderer::Impl::Upload(const MeshData& mesh) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
-    PointMeshInstances(meshInstances, 0);
+    PointMeshInstances(meshInstances.id, 0);
     glBindVertexArray(0);
     return g;
 }
@@ -315,6 +356,7 @@ void Renderer::BeginFrame(const CameraPose& pose, const Lens& lens, glm::ivec2 s
     m.viewProj = m.proj * m.view;
     for (Batch& b : m.batches) b.items.clear();
     for (auto& list : m.spheres) list.clear();
+    for (auto& list : m.sphereDepths) list.clear();
     m.forward = glm::normalize(pose.rotation) * glm::vec3(0, 0, 1);
     m.pixelsPerUnitAtOne = static_cast<float>(m.size.y) * 0.5f * m.proj[1][1];
     m.shadows.clear();
@@ -338,9 +380,35 @@ void Renderer::DrawSphere(glm::vec3 centre, float radius, const glm::vec4& color
     }
     const float depth = glm::dot(centre - impl_->pose.position, impl_->forward);
     const bool exact = radius * impl_->pixelsPerUnitAtOne > kExactSpherePixels * std::max(depth, 1e-3f);
-    impl_->spheres[(style.lit ? 2 : 0) + (exact ? 1 : 0)].push_back({{centre, radius}, color});
+    const int list = (style.lit ? 2 : 0) + (exact ? 1 : 0);
+    impl_->spheres[list].push_back({{centre, radius}, color});
+    impl_->sphereDepths[list].push_back(depth);
     if (style.castShadow) impl_->AddShadow(centre, radius, light_);
 }
+
+namespace {
+
+/// Appends `items` to `out` roughly nearest first (a counting sort into depth buckets), so the
+/// depth test can reject hidden marbles of a dense crowd before they are shaded.
+void AppendNearToFar(const std::vector<PointInstance>& items, const std::vector<float>& depths,
+                     std::vector<std::uint32_t>& counts, std::vector<PointInstance>& out) {
+    constexpr std::size_t kBuckets = 64;
+    const std::size_t base = out.size();
+    if (items.size() < 64) {
+        out.insert(out.end(), items.begin(), items.end());
+        return;
+    }
+    const auto [lo, hi] = std::minmax_element(depths.begin(), depths.end());
+    const float scale = static_cast<float>(kBuckets - 1) / std::max(*hi - *lo, 1e-6f);
+    auto bucketOf = [&](float d) { return static_cast<std::size_t>((d - *lo) * scale); };
+    counts.assign(kBuckets + 1, 0);
+    for (float d : depths) ++counts[bucketOf(d) + 1];
+    for (std::size_t b = 1; b <= kBuckets; ++b) counts[b] += counts[b - 1];
+    out.resize(base + items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) out[base + counts[bucketOf(depths[i])]++] = items[i];
+}
+
+}  // namespace
 
 void Renderer::DrawSpheres() {
     Impl& m = *impl_;
@@ -348,23 +416,19 @@ void Renderer::DrawSpheres() {
     std::size_t first[4];
     for (int k = 0; k < 4; ++k) {
         first[k] = m.sphereStaging.size();
-        m.sphereStaging.insert(m.sphereStaging.end(), m.spheres[k].begin(), m.spheres[k].end());
+        AppendNearToFar(m.spheres[k], m.sphereDepths[k], m.bucketCounts, m.sphereStaging);
     }
     if (m.sphereStaging.empty()) return;
-    Upload(m.sphereInstances, m.sphereStaging);
-    glBindVertexArray(m.sphereVao);
+    m.UploadQuads(m.sphereInstances, m.sphereVao, m.sphereStaging);
     glDisable(GL_CULL_FACE);  // the quad's winding depends on how it was turned to face the eye
     for (int k = 0; k < 4; ++k) {
         if (m.spheres[k].empty()) continue;
         Program& p = (k & 1) ? m.exactSphereProgram : m.sphereProgram;
         glUseProgram(p.id);
-        p.Set("uView", m.view);
-        p.Set("uProj", m.proj);
-        p.Set("uInvView", glm::inverse(m.view));
+        p.Set("uViewProj", m.viewProj);
         m.SetLighting(p, sky_, light_, (k & 2) != 0);
-        PointPointInstances(m.sphereInstances, first[k]);
         const auto n = static_cast<GLsizei>(m.spheres[k].size());
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, n);
+        glDrawElementsBaseVertex(GL_TRIANGLES, 6 * n, GL_UNSIGNED_INT, nullptr, static_cast<GLint>(first[k] * 4));
         ++stats_.drawCalls;
         stats_.instances += n;
         stats_.triangles += 2 * static_cast<std::int64_t>(n);
@@ -401,7 +465,7 @@ void Renderer::EndFrame() {
         b.firstInStaging = m.staging.size();
         m.staging.insert(m.staging.end(), b.items.begin(), b.items.end());
     }
-    Upload(m.meshInstances, m.staging);
+    Stream(m.meshInstances, m.staging);
 
     auto drawBatches = [&](bool transparent) {
         for (bool lit : {true, false}) {
@@ -412,7 +476,7 @@ void Renderer::EndFrame() {
                 if (b.items.empty() || b.transparent != transparent || b.lit != lit) continue;
                 const GpuMesh& g = m.meshes[b.mesh - 1];
                 glBindVertexArray(g.vao);
-                PointMeshInstances(m.meshInstances, b.firstInStaging);
+                PointMeshInstances(m.meshInstances.id, b.firstInStaging);
                 const auto n = static_cast<GLsizei>(b.items.size());
                 glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, n);
                 ++stats_.drawCalls;
@@ -429,15 +493,13 @@ void Renderer::EndFrame() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (!m.shadows.empty()) {
-        Upload(m.shadowInstances, m.shadows);
+        m.UploadQuads(m.shadowInstances, m.shadowVao, m.shadows);
         glUseProgram(m.shadowProgram.id);
         m.shadowProgram.Set("uViewProj", m.viewProj);
-        glBindVertexArray(m.shadowVao);
-        PointPointInstances(m.shadowInstances, 0);
         glDisable(GL_CULL_FACE);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(m.shadows.size()));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(6 * m.shadows.size()), GL_UNSIGNED_INT, nullptr);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_CULL_FACE);
         ++stats_.drawCalls;

@@ -92,6 +92,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
     w->vsync_ = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
     w->pace_ = o.pace;
+    w->offscreen_ = std::string(SDL_GetCurrentVideoDriver()) == "offscreen";
     w->targetFps_ = o.targetFps > 0 ? o.targetFps : 60;
     w->pacer_ = FramePacer(w->targetFps_);
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -133,6 +134,9 @@ void Window::TrackVsync() {
 
 void Window::Present() {
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+    // An offscreen surface never blocks on swap, so a software rasteriser could fall many frames
+    // behind and then stall for seconds; finishing each frame keeps it (and frame timing) honest.
+    if (offscreen_) glFinish();
     TrackVsync();
     if (!vsync_ && pace_) pacer_.Wait();
 }

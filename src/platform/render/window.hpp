@@ -62,7 +62,7 @@ private:
 
     void* window_ = nullptr;   // SDL_Window*
     void* context_ = nullptr;  // SDL_GLContext
-    bool vsync_ = false, pace_ = true, ownsVideo_ = false;
+    bool vsync_ = false, pace_ = true, ownsVideo_ = false, offscreen_ = false;
     int targetFps_ = 60;
     FramePacer pacer_{60};
     std::string glRenderer_;
