@@ -31,8 +31,9 @@ PixelScale ScaleOf(std::uint32_t windowId) {
     return s;
 }
 
-glm::vec2 MousePixels(std::uint32_t windowId, int x, int y) {
-    const PixelScale s = ScaleOf(windowId);
+glm::vec2 MousePixels(std::uint32_t windowId, int x, int y, const InputState& state) {
+    PixelScale s = ScaleOf(windowId);
+    if (s.drawableH <= 0) s.drawableH = state.screenHeight();  // no such window: trust the state's size
     // SDL counts rows from the top; the game counts them from the bottom.
     return {static_cast<float>(x) * s.sx, static_cast<float>(s.drawableH) - static_cast<float>(y) * s.sy};
 }
@@ -78,13 +79,13 @@ void OnEvent(const SDL_Event& e, InputState& state, PumpResult& result) {
             // Touches arrive on their own; SDL's mouse copies of them would count twice.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             if (e.type == SDL_MOUSEBUTTONDOWN)
-                state.PointerDown(kMousePointerId, MousePixels(e.button.windowID, e.button.x, e.button.y));
+                state.PointerDown(kMousePointerId, MousePixels(e.button.windowID, e.button.x, e.button.y, state));
             else
-                state.PointerUp(kMousePointerId, MousePixels(e.button.windowID, e.button.x, e.button.y));
+                state.PointerUp(kMousePointerId, MousePixels(e.button.windowID, e.button.x, e.button.y, state));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            state.PointerMove(kMousePointerId, MousePixels(e.motion.windowID, e.motion.x, e.motion.y));
+            state.PointerMove(kMousePointerId, MousePixels(e.motion.windowID, e.motion.x, e.motion.y, state));
             break;
         case SDL_FINGERDOWN: state.PointerDown(e.tfinger.fingerId, TouchPixels(e.tfinger, state)); break;
         case SDL_FINGERMOTION: state.PointerMove(e.tfinger.fingerId, TouchPixels(e.tfinger, state)); break;
