@@ -125,6 +125,7 @@ TEST(ShippedData, EachLevelCanBeRunToItsArenaWhileSteeringAndGrowing) {
         Instantiate(*levelTemplate, Vec3(0), math::Identity());
         GameObject* holder = Instantiate(*holderTemplate, Vec3(0), math::Identity());
         auto* player = holder->GetComponentInChildren<Player02>();
+        const auto* steer = holder->GetComponentInChildren<ControllerFollowFinger>();
         const auto* track = FindObjectOfType<TrackLayout>();
         const float speed = holder->GetComponent<Movement>()->moveSpeed;
         ASSERT_GT(speed, 0);
@@ -138,7 +139,7 @@ TEST(ShippedData, EachLevelCanBeRunToItsArenaWhileSteeringAndGrowing) {
         for (double t = 0; t < runTime; t += 1.0 / 60.0) {
             // A slow sweep from side to side across the whole screen.
             const float phase = static_cast<float>(std::sin(t * 1.7));
-            w.pointer.MoveTo({270 + 260 * phase, 300});
+            w.pointer.MoveTo({270 + 265 * phase, 300});
             w.Frame();
             widest = std::max(widest, std::abs(player->transform().localPosition().x));
             if (!grown && t > 2.0) {
@@ -148,7 +149,7 @@ TEST(ShippedData, EachLevelCanBeRunToItsArenaWhileSteeringAndGrowing) {
         }
         EXPECT_GE(player->transform().position().z, track->ArenaEntryZ()) << "the run reaches the arena";
         EXPECT_GT(widest, 2.0f) << "the player was steered";
-        EXPECT_LE(widest, 0.5f * 9.0f + 1e-3f);
+        EXPECT_LE(widest, 0.5f * steer->moveStepUnit.x + 1e-3f) << "never past the steering range";
         EXPECT_EQ(player->upgradeCount, 1);
         ASSERT_TRUE(player->modelMagnets);
         EXPECT_TRUE(player->modelMagnets->gameObject().activeInHierarchy()) << "the second machine has been assembled";
