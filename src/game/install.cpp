@@ -5,6 +5,7 @@
 #include "game/flow/game_manager.hpp"
 #include "game/flow/level_manager.hpp"
 #include "game/flow/level_shortcuts.hpp"
+#include "game/flow/scene_loader.hpp"
 #include "game/flow/taptic_manager.hpp"
 #include "game/runner/register.hpp"
 #include "game/screens/game_over_panel.hpp"
@@ -16,7 +17,8 @@
 namespace magnetar {
 
 void InstallGame(Engine& /*engine*/) {
-    Register<GameManager, PanelManager, LevelManager, CoinManager, TapticManager, FileManager, LevelShortcutKeys>();
+    Register<GameManager, PanelManager, LevelManager, CoinManager, TapticManager, FileManager, LevelShortcutKeys,
+             SceneLoader>();
     Register<HomePanel, HUDPanel, GameOverPanel>();
     // Button actions bound by name in the game scene.
     RegisterMethod<HomePanel>("Play", &HomePanel::Play);
