@@ -392,7 +392,7 @@ namespace {
 /// depth test can reject hidden marbles of a dense crowd before they are shaded.
 void AppendNearToFar(const std::vector<PointInstance>& items, const std::vector<float>& depths,
                      std::vector<std::uint32_t>& counts, std::vector<PointInstance>& out) {
-    constexpr std::size_t kBuckets = 64;
+    constexpr std::size_t kBuckets = 512;
     const std::size_t base = out.size();
     if (items.size() < 64) {
         out.insert(out.end(), items.begin(), items.end());
@@ -485,9 +485,10 @@ void Renderer::EndFrame() {
             }
         }
     };
-    drawBatches(false);
-
+    // Marbles first, nearest first: they hide much of the track, whose pixels then fail the
+    // depth test before shading.
     DrawSpheres();
+    drawBatches(false);
 
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
