@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "autoplay.hpp"
 #include "demo.hpp"
 #include "game/install.hpp"
 #include "options.hpp"
@@ -39,6 +40,16 @@ int RunHeadless(Engine& engine, const app::Options& o) {
     return 0;
 }
 
+int RunBot(Engine& engine, const app::Options& o) {
+    app::AutoplayOptions bot;
+    bot.level = o.level.value_or(0);
+    if (o.frames) bot.maxFrames = *o.frames;
+    if (!o.scene.empty()) bot.scene = o.scene;
+    app::AutoplayResult result = app::RunAutoplay(engine, bot);
+    std::cout << result.ToJson() << std::endl;
+    return result.result == "completed" ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,8 +62,11 @@ int main(int argc, char** argv) {
     Settings::OpenCurrent(CurrentDataFolder() / "settings.json");
     if (o.seed) Rng().Seed(*o.seed);
 
-    Engine engine(EngineConfig{app::FindAssets(o, argv[0]), o.headless});
+    // The bot plays headless: it steps frames itself at a fixed delta.
+    const bool headless = o.headless || o.autoplay;
+    Engine engine(EngineConfig{app::FindAssets(o, argv[0]), headless});
     InstallModules(engine);
+    if (o.autoplay) return RunBot(engine, o);
     if (!engine.LoadSceneNow(StartScene(o, engine))) return 2;  // the loader has logged the one-line reason
     if (o.headless) return RunHeadless(engine, o);
     WindowRun run;
