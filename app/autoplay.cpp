@@ -75,6 +75,8 @@ public:
             }
             Act();
             engine_.Frame(options_.frameSeconds);
+            Observe(out);
+            if (options_.afterFrame) options_.afterFrame(out.frames + 1);
         }
         if (pointer_.isDown()) pointer_.Up();
         Finish(out);
@@ -96,6 +98,12 @@ private:
         const Player02* player = Player02::MyInstance();
         const TrackLayout* track = FindObjectOfType<TrackLayout>();
         return player && track && player->transform().position().z >= track->ArenaEntryZ();
+    }
+
+    void Observe(AutoplayResult& out) const {
+        if (const Player02* player = Player02::MyInstance())
+            out.widestSteer = std::max(out.widestSteer, std::abs(player->transform().localPosition().x));
+        out.pressedPlay = out.pressedPlay || pressedPlay_;
     }
 
     double Since(double t) const { return Time::time - t; }
@@ -136,7 +144,10 @@ private:
     }
 
     void AfterTap(GameState state) {
-        if (state == GameState::Play) return BeginSteering();
+        if (state == GameState::Play) {
+            pressedPlay_ = true;
+            return BeginSteering();
+        }
         if (Since(phaseStart_) > 1.0) {  // the press did not take: look for the button again
             buttonSeen_ = 0;
             phase_ = Phase::Home;
@@ -190,6 +201,7 @@ private:
     Phase phase_ = Phase::Home;
     double start_ = 0, phaseStart_ = 0, laneStart_ = 0;
     int buttonSeen_ = 0, tapFrames_ = 0, lane_ = 0;
+    bool pressedPlay_ = false;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The autoplay bot: plays the game scene through the pointer, as a person would, and reports how the run ended.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace magnetar {
@@ -16,6 +17,8 @@ struct AutoplayOptions {
     float frameSeconds = 1.0f / 60.0f;
     /// Until the arena fight exists, reaching the arena at the end of the track ends the run as completed.
     bool untilArena = true;
+    /// Called after every frame with the number of frames played so far (tools and tests watch or poke the run).
+    std::function<void(long frame)> afterFrame;
 };
 
 struct AutoplayResult {
@@ -24,6 +27,9 @@ struct AutoplayResult {
     double gameTime = 0;             ///< seconds of game time from the scene load to the end
     int finalCount = 0;              ///< the player's magnet count at the end
     long frames = 0;
+    // For tests and tools; not printed.
+    bool pressedPlay = false;        ///< the run was started through the home screen's play button
+    float widestSteer = 0;           ///< largest sideways offset of the player within its holder, units
     /// {"result": "completed", "level": 1, "gameTime": 12.5, "finalCount": 0, "frames": 750}
     std::string ToJson() const;
 };

@@ -18,7 +18,9 @@
 #include "game/runner/player02.hpp"
 #include "game/runner/track_layout.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/anim/animator.hpp"
 #include "platform/input/input_module.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/render_system.hpp"
 #include "platform/services/log.hpp"
@@ -133,11 +135,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     UseScratchData();
-    Log::SetQuiet(true);
     Engine engine(EngineConfig{args.assets, true});
     InstallInput(engine);
+    InstallPhysics(engine);
     InstallRender(engine);
     InstallUi(engine);
+    InstallAnim(engine);
     InstallGame(engine);
 
     Report report;

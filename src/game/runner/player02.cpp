@@ -10,6 +10,7 @@
 #include "game/runner/movement.hpp"
 #include "game/screens/panel_manager.hpp"
 #include "platform/input/input.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/ui/text.hpp"
 
 namespace magnetar {
@@ -160,7 +161,16 @@ Coroutine Player02::Losing() {
     }
 }
 
-void Player02::ScatterBody() {}
+void Player02::ScatterBody() {
+    const ModelMagnets* body = modelMagnets.Get();
+    if (!body) return;
+    for (const Ref<GameObject>& m : body->models) {
+        GameObject* marble = m.Get();
+        if (!marble) continue;
+        marble->AddComponent<Rigidbody>();
+        marble->AddComponent<SphereCollider>();
+    }
+}
 
 void Player02::DestroyBody() {
     if (const ModelMagnets* body = modelMagnets.Get())

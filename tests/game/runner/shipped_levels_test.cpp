@@ -10,6 +10,7 @@
 #include "game/runner/movement.hpp"
 #include "game/runner/player02.hpp"
 #include "game/runner/track_layout.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/render/render_components.hpp"
 #include "platform/render/render_system.hpp"
 #include "platform/ui/text.hpp"
@@ -23,6 +24,7 @@ const char* const kLevels[] = {"levels/Level01", "levels/Level02", "levels/Level
 
 struct ShippedWorld : RunnerWorld {
     ShippedWorld() {
+        InstallPhysics(engine);
         InstallRender(engine);
         InstallUi(engine);
         InstallGame(engine);
@@ -156,6 +158,28 @@ TEST(ShippedData, EachLevelCanBeRunToItsArenaWhileSteeringAndGrowing) {
         EXPECT_TRUE(player->shooting);
         EXPECT_TRUE(player->myGun->gameObject().activeSelf());
     }
+}
+
+TEST(ShippedData, ALostRunScattersTheMachineThenEndsInGameOver) {
+    ShippedWorld w;
+    Instantiate(*w.Load("levels/Level01"), Vec3(0), math::Identity());
+    GameObject* holder = Instantiate(*w.Load("prefabs/HolderPlayer"), Vec3(0), math::Identity());
+    auto* player = holder->GetComponentInChildren<Player02>();
+    w.Seconds(0.5);
+    ASSERT_TRUE(player->modelMagnets);
+    const std::vector<Ref<GameObject>> marbles = player->modelMagnets->models;
+    ASSERT_FALSE(marbles.empty());
+    const float startY = marbles[0]->transform().position().y;
+    player->PlusMagnetCount(1);
+    w.Seconds(0.6);
+    EXPECT_EQ(w.gm->gameState, GameState::Play);
+    size_t loose = 0;
+    for (const auto& m : marbles) loose += m && m->GetComponent<Rigidbody>() && m->GetComponent<SphereCollider>();
+    EXPECT_EQ(loose, marbles.size()) << "every marble falls off";
+    EXPECT_NE(marbles[0]->transform().position().y, startY);
+    w.Seconds(0.5);
+    EXPECT_EQ(w.gm->gameState, GameState::GameOver);
+    for (const auto& m : marbles) EXPECT_FALSE(m) << "the fallen marbles are cleared";
 }
 
 }  // namespace
