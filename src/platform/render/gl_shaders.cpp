@@ -27,7 +27,8 @@ vec3 Shade(vec3 base, vec3 n, vec3 worldPos, float gloss) {
     vec3 v = normalize(uCameraPos - worldPos);
     vec3 h = normalize(v + toLight);
     float spec = pow(max(dot(n, h), 0.0), mix(16.0, 90.0, gloss)) * mix(0.12, 0.6, gloss);
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.15;
+    // pow of a negative base is undefined in GLSL; a normal a hair over unit length gets there.
+    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * 0.15;
     vec3 c = base * (ambient + uLightColor * diffuse) + (spec + rim) * uLightColor;
     return Fog(c, worldPos);
 }
@@ -117,7 +118,7 @@ void main() {
     vec4 clip = uViewProj * vec4(hit, 1.0);
     gl_FragDepth = clip.z / clip.w * 0.5 + 0.5;
 #endif
-    vec3 n = (hit - vCentre) / vRadius;
+    vec3 n = normalize(hit - vCentre);
     fragColor = vec4(Shade(vColor.rgb, n, hit, 1.0), 1.0);
 }
 )";
