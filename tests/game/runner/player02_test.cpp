@@ -302,6 +302,23 @@ TEST(PlayerGun, ShootsEveryWaitShootSecondsOnlyInPlay) {
     EXPECT_EQ(SpawnProbe::times.size(), shots);
 }
 
+TEST(PlayerArena, WaitingForTheFirstTouchEndsOnlyWithAHeldPointerInPlay) {
+    RunnerWorld w;
+    PlayerRig rig(w);
+    rig.player->runningState = false;
+    rig.player->endingState = true;
+    rig.player->checkingPlaying = true;
+    w.Frame(10);
+    EXPECT_TRUE(rig.player->checkingPlaying);
+    w.gm->gameState = GameState::Start;
+    w.pointer.Down({100, 100});
+    w.Frame(3);
+    EXPECT_TRUE(rig.player->checkingPlaying) << "outside Play the frame does nothing";
+    w.gm->gameState = GameState::Play;
+    w.Frame();
+    EXPECT_FALSE(rig.player->checkingPlaying);
+}
+
 TEST(Movement, CarriesTheHolderAlongItsOwnForwardOnlyInPlay) {
     RunnerWorld w;
     PlayerRig rig(w);
