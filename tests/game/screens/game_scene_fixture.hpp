@@ -10,6 +10,7 @@
 #include "platform/input/input.hpp"
 #include "platform/input/input_module.hpp"
 #include "platform/input/scripted_pointer.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/render/render_system.hpp"
 #include "platform/ui/ui_system.hpp"
 
@@ -27,6 +28,7 @@ protected:
         UseGameAssets();
         TestWorld& w = World();
         InstallInput(w.engine);
+        InstallPhysics(w.engine);
         InstallRender(w.engine);
         InstallUi(w.engine);
         InstallAnim(w.engine);
