@@ -18,17 +18,20 @@ vec3 Fog(vec3 c, vec3 worldPos) {
     return mix(c, uFogColor, f * f);
 }
 
-vec3 Shade(vec3 base, vec3 n, vec3 worldPos, float gloss) {
+// `v` is the unit direction from the surface to the eye. Powers are taken by squaring: llvmpipe
+// spends far longer on pow() than on a few multiplies, and marbles cover many pixels.
+vec3 Shade(vec3 base, vec3 n, vec3 v, vec3 worldPos, bool glossy) {
     if (uLit < 0.5) return Fog(base, worldPos);
     vec3 toLight = -uLightDir;
     // Wrapped diffuse keeps the shadowed side soft, as a toy-like look wants.
     float diffuse = clamp((dot(n, toLight) + 0.25) / 1.25, 0.0, 1.0);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 v = normalize(uCameraPos - worldPos);
-    vec3 h = normalize(v + toLight);
-    float spec = pow(max(dot(n, h), 0.0), mix(16.0, 90.0, gloss)) * mix(0.12, 0.6, gloss);
-    // pow of a negative base is undefined in GLSL; a normal a hair over unit length gets there.
-    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * 0.15;
+    float s = max(dot(n, normalize(v + toLight)), 0.0);
+    s *= s; s *= s; s *= s; s *= s;          // ^16
+    float spec = s * 0.12;
+    if (glossy) { s *= s; s *= s; spec = s * 0.6; }  // ^64
+    float edge = 1.0 - clamp(dot(n, v), 0.0, 1.0);
+    float rim = edge * edge * edge * 0.15;
     vec3 c = base * (ambient + uLightColor * diffuse) + (spec + rim) * uLightColor;
     return Fog(c, worldPos);
 }
@@ -66,7 +69,7 @@ in vec4 vColor;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
-    fragColor = vec4(Shade(vColor.rgb, n, vWorldPos, 0.0), vColor.a);
+    fragColor = vec4(Shade(vColor.rgb, n, normalize(uCameraPos - vWorldPos), vWorldPos, false), vColor.a);
 }
 )";
 
@@ -119,7 +122,7 @@ void main() {
     gl_FragDepth = clip.z / clip.w * 0.5 + 0.5;
 #endif
     vec3 n = normalize(hit - vCentre);
-    fragColor = vec4(Shade(vColor.rgb, n, hit, 1.0), 1.0);
+    fragColor = vec4(Shade(vColor.rgb, n, -rd, hit, true), 1.0);
 }
 )";
 
