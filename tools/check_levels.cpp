@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "../app/autoplay.hpp"
+#include "app/autoplay.hpp"
 #include "game/install.hpp"
 #include "game/runner/controller_follow_finger.hpp"
 #include "game/runner/machine_model.hpp"

@@ -11,7 +11,7 @@
 #include "runner_world.hpp"
 
 // The bot lives with the program; compiled in here until it has a library of its own.
-#include "../../../app/autoplay.cpp"
+#include "app/autoplay.hpp"
 
 namespace magnetar::testing {
 namespace {
