@@ -5,7 +5,7 @@ namespace magnetar {
 
 void InstallAnim(Engine& engine) {
     Register<Animator, ParticleSystem>();
-    engine.AddSystemFactory([](Scene& s) { s.AddSystem(std::make_unique<ParticleWorld>()); });
+    engine.AddSystemFactory([](Scene& s) { s.AddSystem(std::make_unique<ParticleWorld>(s)); });
 }
 
 }  // namespace magnetar

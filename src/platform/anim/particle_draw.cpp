@@ -4,7 +4,12 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/anim/gl_program.hpp"
+#include "platform/anim/overlay_order.hpp"
 #include "platform/anim/particles.hpp"
+#include "platform/core/time.hpp"
+#include "platform/render/render_components.hpp"
+#include "platform/render/render_system.hpp"
+#include "platform/render/window.hpp"
 #include "platform/services/log.hpp"
 
 namespace magnetar {
@@ -185,9 +190,26 @@ void DrawParticles(Scene& scene, const CameraPose& camera, const Lens& lens, glm
     saved.Restore();
 }
 
-void ShutdownParticleGraphics() {
+void ParticleWorld::EndOfFrame() {
+    RenderContext* context = RenderContext::Current();
+    Engine* engine = Engine::Current();
+    if (!context || !engine || engine->headless()) return;
+    const auto* render = scene_->GetSystem<RenderSystem>();
+    const Camera* cam = render ? render->ActiveCamera() : nullptr;
+    if (!cam) return;
+    if (UiDrawnFrame() == Time::frameCount) {
+        static bool warned = false;
+        if (!warned) Log::Warn("particles drawn after the UI this frame: call InstallAnim before InstallUi");
+        warned = true;
+    }
+    const CameraPose pose{cam->transform().position(), cam->transform().rotation()};
+    const Lens lens{cam->fieldOfView, cam->nearClipPlane, cam->farClipPlane};
+    DrawParticles(*scene_, pose, lens, context->window.drawableSize());
+}
+
+void ShutdownParticleGraphics(bool contextAlive) {
     if (!g_gpu) return;
-    if (!g_gpu->failed) {
+    if (contextAlive && !g_gpu->failed) {
         glDeleteProgram(g_gpu->program);
         glDeleteVertexArrays(1, &g_gpu->vao);
         glDeleteBuffers(1, &g_gpu->corners);

@@ -109,19 +109,24 @@ private:
 /// Per-scene list of live particle effects (made by InstallAnim), for drawing.
 class ParticleWorld : public SceneSystem {
 public:
+    explicit ParticleWorld(Scene& scene) : scene_(&scene) {}
+    /// In a windowed run, draws the particles into the frame the render system drew.
+    void EndOfFrame() override;
     void Add(ParticleSystem* p) { systems_.emplace_back(p); }
     void Remove(ParticleSystem* p);
     std::vector<ParticleSystem*> Live();
     void OnUnload() override { systems_.clear(); }
 
 private:
+    Scene* scene_;
     std::vector<Ref<ParticleSystem>> systems_;
 };
 
 /// Draws every live particle of the scene as camera-facing sprites, depth-tested against the 3D
 /// view and not writing depth. Call after the 3D pass and before the UI; needs a GL 3.3 context.
 void DrawParticles(Scene& scene, const CameraPose& camera, const Lens& lens, glm::ivec2 size);
-/// Frees the particle GL objects; call before the GL context goes away.
-void ShutdownParticleGraphics();
+/// Frees the particle GL objects while their context is current; with `contextAlive` false it
+/// only forgets them (the window is already gone).
+void ShutdownParticleGraphics(bool contextAlive = true);
 
 }  // namespace magnetar

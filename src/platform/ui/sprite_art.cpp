@@ -23,6 +23,8 @@ void PaintShadow(Layers& l) {
     l.Soft([](P p) { return Box(p, {104, 104}, {56, 56}, 40); }, kWhite, 14, 34);
 }
 
+void PaintRoundShadow(Layers& l) { l.Soft([](P p) { return Circle(p, {104, 104}, 56); }, kWhite, 14, 34); }
+
 void PaintCircle(Layers& l) {
     const float r = static_cast<float>(l.width()) * 0.5f;
     l.Fill([r](P p) { return Circle(p, {r, r}, r - 1); }, kWhite);
@@ -30,12 +32,14 @@ void PaintCircle(Layers& l) {
 
 void PaintRing(Layers& l) { l.Fill([](P p) { return Stroke(Circle(p, {64, 64}, 56), 7); }, kWhite); }
 
-void PaintPillOutline(Layers& l) { l.Fill([](P p) { return Stroke(Circle(p, {32, 32}, 28), 3.5f); }, kWhite); }
+// Pills are big circles sliced in half: sliced drawing shrinks the corners together to fit, so a
+// pill up to 160 units tall is a true capsule.
+void PaintPillOutline(Layers& l) { l.Fill([](P p) { return Stroke(Circle(p, {80, 80}, 72), 7); }, kWhite); }
 
 void PaintPillGloss(Layers& l) {
     // Grey body with a white upper band: tinted, the band reads as the lit top of the bar.
-    l.Fill([](P p) { return Circle(p, {32, 32}, 31); }, Hex(0xD2D2D2));
-    l.Fill([](P p) { return Intersect(Circle(p, {32, 36}, 24), 30 - p.y); }, kWhite);
+    l.Fill([](P p) { return Circle(p, {80, 80}, 79); }, Hex(0xD2D2D2));
+    l.Fill([](P p) { return Intersect(Circle(p, {80, 90}, 60), 76 - p.y); }, kWhite);
 }
 
 void PaintButton(Layers& l, Color face, Color lip) {
@@ -50,9 +54,9 @@ void PaintCoin(Layers& l) {
     l.Fill([c](P p) { return Circle(p, c, 62); }, kGoldEdge);
     l.Fill([c](P p) { return Circle(p, c, 58); }, kGoldDark);
     l.Fill([c](P p) { return Circle(p, c + P(0, 3), 52); }, [](P p) { return Vertical(kGold, kGoldLight, p, 20, 116); });
-    l.Fill([c](P p) { return Stroke(Circle(p, c + P(0, 3), 40), 2.5f); }, Color{kGoldDark.r, kGoldDark.g, kGoldDark.b, 0.55f});
-    l.Fill([c](P p) { return Star(p, c + P(0, 1), 25, 0.48f) - 2; }, kGoldDark);
-    l.Fill([c](P p) { return Star(p, c + P(0, 4), 23, 0.48f) - 2; }, Hex(0xFFD65C));
+    // One flat, bold star: fine detail turns to mush at counter size.
+    l.Fill([c](P p) { return Star(p, c + P(0, 2), 33, 0.5f) - 3; }, kGoldDark);
+    l.Fill([c](P p) { return Star(p, c + P(0, 3), 26, 0.5f) - 2; }, Hex(0xFFD65C));
     // Shine: a crescent on the upper left.
     l.Fill([c](P p) { return Intersect(Subtract(Circle(p, c + P(0, 3), 48), Circle(p, c + P(7, -3), 48)), Circle(p, c, 52)); },
            Color{1, 1, 1, 0.55f});
@@ -186,6 +190,17 @@ void PaintCross(Layers& l) {
     l.Fill([](P p) { return Union(Segment(p, {26, 26}, {70, 70}, 9), Segment(p, {26, 70}, {70, 26}, 9)); }, kWhite);
 }
 
+float GearShape(P p) {
+    const P d = p - P(48, 48);
+    const float a = std::atan2(d.y, d.x);
+    // Eight flat-topped teeth from a clipped cosine of the angle.
+    const float tooth = std::clamp(std::cos(a * 8) * 2.2f, -1.0f, 1.0f) * 0.5f + 0.5f;
+    const float ring = glm::length(d) - (33 + 8 * tooth);
+    return Subtract(ring - 0.0f, Circle(p, {48, 48}, 13));
+}
+
+void PaintGear(Layers& l) { l.Fill([](P p) { return GearShape(p) + 1.5f; }, kWhite); }
+
 void PaintGlow(Layers& l) {
     l.Coverage([](P p) {
         const float t = std::clamp(1.0f - glm::length(p - P(64, 64)) / 62.0f, 0.0f, 1.0f);
@@ -230,9 +245,10 @@ const std::vector<SpriteArt>& SpriteArtList() {
         v.push_back({"white", 16, 16, Vec4(0), [](Layers& l) { l.Fill([](P) { return -1.0f; }, kWhite); }});
         v.push_back({"panel", 128, 128, Vec4(48), PaintPanel});
         v.push_back({kShadowSprite, 208, 208, Vec4(96), PaintShadow});
-        v.push_back({"pill", 64, 64, Vec4(32), PaintCircle});
-        v.push_back({"pill_outline", 64, 64, Vec4(32), PaintPillOutline});
-        v.push_back({"pill_gloss", 64, 64, Vec4(32), PaintPillGloss});
+        v.push_back({kRoundShadowSprite, 208, 208, Vec4(0), PaintRoundShadow});
+        v.push_back({"pill", 160, 160, Vec4(80), PaintCircle});
+        v.push_back({"pill_outline", 160, 160, Vec4(80), PaintPillOutline});
+        v.push_back({"pill_gloss", 160, 160, Vec4(80), PaintPillGloss});
         v.push_back({"circle", 128, 128, Vec4(0), PaintCircle});
         v.push_back({"ring", 128, 128, Vec4(0), PaintRing});
         const Vec4 buttonBorder(56, 56, 56, 62);
@@ -255,6 +271,7 @@ const std::vector<SpriteArt>& SpriteArtList() {
         v.push_back({"star", 128, 128, Vec4(0), PaintStar});
         v.push_back({"star_gold", 128, 128, Vec4(0), PaintStarGold});
         v.push_back({"check", 96, 96, Vec4(0), PaintCheck});
+        v.push_back({"gear", 96, 96, Vec4(0), PaintGear});
         v.push_back({"cross", 96, 96, Vec4(0), PaintCross});
         v.push_back({"glow", 128, 128, Vec4(0), PaintGlow});
         v.push_back({"rays", 256, 256, Vec4(0), PaintRays});

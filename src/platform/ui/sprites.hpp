@@ -32,9 +32,11 @@ struct SpriteAtlas {
 /// Paints every sprite on first call (a few milliseconds) and keeps the result for the process.
 const SpriteAtlas& GetSpriteAtlas();
 
-/// The atlas sprite drawn under images that ask for a drop shadow: a blurred rounded box whose
-/// inner rectangle sits `kShadowInset` pixels in from the sprite's edges.
+/// The atlas sprite drawn under sliced images that ask for a drop shadow: a blurred rounded box
+/// whose inner rectangle sits `kShadowInset` pixels in from the sprite's edges.
 inline constexpr const char* kShadowSprite = "soft_shadow";
+/// The same for pictures without slicing borders (circles, icons): a blurred disc, stretched to fit.
+inline constexpr const char* kRoundShadowSprite = "soft_shadow_round";
 inline constexpr float kShadowInset = 48;
 
 }  // namespace magnetar

@@ -165,9 +165,9 @@ void DrawUi(Scene& scene, glm::ivec2 size, const CameraPose* camera, const Lens*
     saved.Restore();
 }
 
-void ShutdownUiGraphics() {
+void ShutdownUiGraphics(bool contextAlive) {
     if (!g_gpu) return;
-    if (!g_gpu->failed) {
+    if (contextAlive && !g_gpu->failed) {
         glDeleteProgram(g_gpu->program);
         glDeleteVertexArrays(1, &g_gpu->vao);
         glDeleteBuffers(1, &g_gpu->vbo);

@@ -211,9 +211,11 @@ private:
 
     void DrawImage(const Image& img, const Rect& rect, float alpha, const Mat4& m, std::vector<UiVertex>& dst) {
         if (img.shadowColor.a > 0) {
+            const SpriteInfo* own = FindSprite(img.sprite);
+            const bool round = own && own->border == Vec4(0);
             Image shadow;
-            shadow.sprite = kShadowSprite;
-            shadow.type = ImageType::Sliced;
+            shadow.sprite = round ? kRoundShadowSprite : kShadowSprite;
+            shadow.type = round ? ImageType::Simple : ImageType::Sliced;
             shadow.borderScale = img.shadowSize;
             const float grow = kShadowInset * img.shadowSize;
             const Rect r{rect.min + img.shadowOffset - Vec2(grow), rect.size + Vec2(2 * grow)};

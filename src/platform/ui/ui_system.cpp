@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/anim/overlay_order.hpp"
 #include "platform/core/time.hpp"
 #include "platform/input/input.hpp"
+#include "platform/render/render_components.hpp"
+#include "platform/render/render_system.hpp"
+#include "platform/render/window.hpp"
 #include "platform/ui/canvas_group.hpp"
 #include "platform/ui/image.hpp"
 
@@ -102,6 +106,23 @@ bool ScreenPointInRect(const Transform& t, const Rect& local, Vec2 p) {
 
 void UiSystem::Remove(Canvas* c) { Prune(canvases_, c); }
 void UiSystem::Remove(TextMesh* t) { Prune(labels_, t); }
+
+void UiSystem::EndOfFrame() {
+    RenderContext* context = RenderContext::Current();
+    Engine* engine = Engine::Current();
+    if (!context || !engine || engine->headless()) return;
+    const glm::ivec2 size = context->window.drawableSize();
+    const auto* render = scene_->GetSystem<RenderSystem>();
+    const Camera* cam = render ? render->ActiveCamera() : nullptr;
+    UiDrawnFrame() = Time::frameCount;
+    if (!cam) {
+        DrawUi(*scene_, size);
+        return;
+    }
+    const CameraPose pose{cam->transform().position(), cam->transform().rotation()};
+    const Lens lens{cam->fieldOfView, cam->nearClipPlane, cam->farClipPlane};
+    DrawUi(*scene_, size, &pose, &lens);
+}
 
 void UiSystem::OnUnload() {
     canvases_.clear();

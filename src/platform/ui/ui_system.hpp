@@ -44,6 +44,8 @@ public:
     void Add(TextMesh* t) { labels_.emplace_back(t); }
     void Remove(TextMesh* t);
 
+    /// In a windowed run (a RenderContext exists), draws the UI over the frame the render system drew.
+    void EndOfFrame() override;
     void OnUnload() override;
 
 private:
@@ -66,7 +68,8 @@ void InstallUi(Engine& engine);
 /// Needs a current GL 3.3 context; `camera` and `lens` place world canvases and labels (skipped
 /// without them). `size` is the framebuffer in pixels.
 void DrawUi(Scene& scene, glm::ivec2 size, const CameraPose* camera = nullptr, const Lens* lens = nullptr);
-/// Frees the UI's GL objects; call before the GL context goes away. Drawing again re-creates them.
-void ShutdownUiGraphics();
+/// Frees the UI's GL objects while their context is current; with `contextAlive` false (the
+/// window is already gone) it only forgets them. Drawing again re-creates them.
+void ShutdownUiGraphics(bool contextAlive = true);
 
 }  // namespace magnetar
