@@ -138,6 +138,34 @@ TEST(Images, NativeSizeComesFromTheSpriteTableWithoutDrawing) {
     EXPECT_NE(error.find("a sprite name"), std::string::npos) << error;
 }
 
+TEST(WorldCanvases, FacingTheCameraKeepsTheirFaceTowardsItWhateverTheirRotation) {
+    UiWorld w;
+    GameObject* holder = w.Make("Count");
+    holder->transform().SetPosition({2, 1, 10});
+    holder->transform().SetLocalScale(Vec3(0.01f));
+    holder->transform().SetLocalEulerAngles({0, 90, 0});  // edge-on to the camera
+    auto* canvas = holder->AddComponent<Canvas>();
+    canvas->renderMode = CanvasMode::WorldSpace;
+    canvas->size = {200, 100};
+    w.MakeImage("Bubble", holder, {200, 100});
+    const CameraPose pose{{0, 0, 0}, math::Identity()};
+    const Lens lens{60, 0.3f, 100};
+    UiMesh mesh;
+    BuildUiMesh(w.ui(), {540, 960}, &pose, &lens, mesh);
+    ASSERT_EQ(mesh.world.size(), 6u);
+    EXPECT_TRUE(mesh.screen.empty());
+    float minX = 1e9f, maxX = -1e9f;
+    for (const UiVertex& v : mesh.world) {
+        EXPECT_NEAR(v.clip.w, mesh.world.front().clip.w, 1e-3f) << "all corners at one depth";
+        minX = std::min(minX, v.clip.x / v.clip.w);
+        maxX = std::max(maxX, v.clip.x / v.clip.w);
+    }
+    EXPECT_GT(maxX - minX, 0.1f) << "seen face-on, not edge-on";
+    // Without a camera world items are left out rather than drawn at a guess.
+    BuildUiMesh(w.ui(), {540, 960}, nullptr, nullptr, mesh);
+    EXPECT_TRUE(mesh.world.empty());
+}
+
 TEST(Texts, WrapAlignAndShrinkInsideTheirBox) {
     const FontAtlas& font = FontAtlas::Get();
     if (!font.ok()) GTEST_SKIP() << "DejaVu Sans is not installed";
