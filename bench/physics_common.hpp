@@ -1,4 +1,4 @@
-// Shared helpers for the physics benchmark programs: a seeded jitter and a step timer.
+// Shared helpers for the physics benchmark programs: an engine, a seeded jitter and a step timer.
 #pragma once
 
 #include <algorithm>
@@ -7,7 +7,21 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/core/engine.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/services/log.hpp"
+
 namespace magnetar::bench {
+
+/// A headless engine with physics, for benchmarks that go through the components.
+struct PhysicsEngine {
+    PhysicsEngine() {
+        Log::SetQuiet(true);
+        InstallPhysics(engine);
+    }
+    Scene& scene() { return engine.scene(); }
+    Engine engine{EngineConfig{MAGNETAR_SOURCE_DIR "/assets", true}};
+};
 
 /// Small seeded generator (xorshift64*), so the scenes are the same on every machine.
 class Jitter {
