@@ -91,7 +91,7 @@ void BuildTrack(Scene& s) {
         auto* t = label->AddComponent<TextMesh>();
         t->text = g.text;
         t->fontSize = 1.3f;
-        t->outlineWidth = 0.1f;
+        t->outlineWidth = 0.07f;
         t->outlineColor = g.x < 0 ? Hex(0x1F56B8) : Hex(0xB3263A);
     }
 }

@@ -136,7 +136,7 @@ void ParticleSystem::Simulate(float dt) {
     if (!(dt > 0)) return;
     if (emitting_) {
         elapsed_ += dt;
-        carry_ += rate * dt;
+        carry_ += std::max(rate, 0.0f) * dt;
         const int n = static_cast<int>(std::min(carry_, 1.0e6f));
         carry_ -= static_cast<float>(n);
         Emit(n);

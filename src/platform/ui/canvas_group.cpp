@@ -28,7 +28,7 @@ void ForEachGroup(const GameObject& go, F f) {
 float CanvasGroup::EffectiveAlpha(const GameObject& go) {
     float a = 1;
     ForEachGroup(go, [&](const CanvasGroup& g) {
-        a *= math::Clamp01(g.alpha);
+        a *= Clamped(g.alpha);
         return a > 0;
     });
     return a;

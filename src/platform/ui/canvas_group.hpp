@@ -17,6 +17,8 @@ public:
 
     static void Fields(FieldTable<CanvasGroup>& t);
 
+    /// An alpha as drawn: clamped to 0..1, NaN as 0.
+    static float Clamped(float a) { return a > 0 ? (a < 1 ? a : 1.0f) : 0.0f; }
     /// Product of the group alphas from `go` up to the root (or the first group ignoring its parents).
     static float EffectiveAlpha(const GameObject& go);
     static bool EffectiveInteractable(const GameObject& go);

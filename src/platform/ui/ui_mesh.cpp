@@ -39,7 +39,7 @@ struct Painter {
 // Nine patches: corners keep their size (shrunk together when the rectangle is too small,
 // so a pill stays round), edges stretch along one axis, the middle along both.
 void Sliced(Painter& p, const SpriteInfo& s, const Rect& r, float borderScale) {
-    Vec4 b = s.border * borderScale;
+    Vec4 b = s.border * std::max(borderScale, 0.0f);
     const float k = std::min({1.0f, b.x + b.z > 0 ? r.size.x / (b.x + b.z) : 1.0f, b.y + b.w > 0 ? r.size.y / (b.y + b.w) : 1.0f});
     b *= k;
     const float xs[4] = {r.min.x, r.min.x + b.x, r.max().x - b.z, r.max().x};
@@ -184,7 +184,7 @@ private:
     void Node(GameObject& go, const Mat4& toClip, const Mat4& extra, float alpha, std::vector<UiVertex>& dst) {
         if (!go.activeInHierarchy()) return;
         for (CanvasGroup* g : go.GetComponents<CanvasGroup>())
-            if (g->enabled()) alpha = g->ignoreParentGroups ? math::Clamp01(g->alpha) : alpha * math::Clamp01(g->alpha);
+            if (g->enabled()) alpha = g->ignoreParentGroups ? CanvasGroup::Clamped(g->alpha) : alpha * CanvasGroup::Clamped(g->alpha);
         if (!(alpha > 0.001f)) return;
         Mat4 e = extra;
         if (auto* b = go.GetComponent<Button>(); b && b->drawScale() != 1.0f) {

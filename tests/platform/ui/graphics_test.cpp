@@ -26,6 +26,8 @@ TEST(CanvasGroups, AlphaMultipliesDownTheTree) {
     rowGroup->ignoreParentGroups = false;
     rowGroup->alpha = 7;  // out of range counts as 1
     EXPECT_FLOAT_EQ(CanvasGroup::EffectiveAlpha(*icon), 0.5f);
+    rowGroup->alpha = NAN;  // and a broken value hides rather than spreading NaN
+    EXPECT_FLOAT_EQ(CanvasGroup::EffectiveAlpha(*icon), 0.0f);
     rowGroup->SetEnabled(false);
     EXPECT_FLOAT_EQ(CanvasGroup::EffectiveAlpha(*icon), 0.5f);
 }
