@@ -165,8 +165,9 @@ GameObject* UiSystem::Raycast(Vec2 point) const {
     return nullptr;
 }
 
-Button* UiSystem::ButtonAt(Vec2 point) const {
-    GameObject* hit = Raycast(point);
+namespace {
+// The enabled button on the hit object or above it, up to its canvas.
+Button* ButtonAbove(GameObject* hit) {
     if (!hit) return nullptr;
     for (Transform* t = &hit->transform(); t; t = t->parent()) {
         if (auto* b = t->gameObject().GetComponent<Button>(); b && b->enabled()) return b;
@@ -174,11 +175,14 @@ Button* UiSystem::ButtonAt(Vec2 point) const {
     }
     return nullptr;
 }
+}  // namespace
+
+Button* UiSystem::ButtonAt(Vec2 point) const { return ButtonAbove(Raycast(point)); }
 
 void UiSystem::ProcessPointer(const InputState& in) {
-    const Vec2 p = in.position();
-    overUi_ = Raycast(p) != nullptr;
-    Button* over = ButtonAt(p);
+    GameObject* hit = Raycast(in.position());
+    overUi_ = hit != nullptr;
+    Button* over = ButtonAbove(hit);
     if (in.pressedThisFrame()) pressed_ = (over && over->IsInteractable()) ? over : nullptr;
     Button* held = pressed_.Get();
     if (!held) {
