@@ -9,6 +9,7 @@
 
 #include <stb/stb_truetype.h>
 
+#include "platform/core/engine.hpp"
 #include "platform/services/log.hpp"
 
 namespace magnetar {
@@ -138,7 +139,9 @@ const FontAtlas& FontAtlas::Get() {
     static const FontAtlas atlas = [] {
         FontAtlas a;
         namespace fs = std::filesystem;
+        // The system's copy first (fonts-dejavu-core), then one shipped in the assets folder.
         std::vector<fs::path> dirs{"/usr/share/fonts/truetype/dejavu"};
+        if (Engine* engine = Engine::Current()) dirs.emplace_back(engine->resources().root() / "fonts");
         if (const char* env = std::getenv("MAGNETAR_ASSETS")) dirs.emplace_back(fs::path(env) / "fonts");
         dirs.emplace_back(fs::path(MAGNETAR_SOURCE_DIR) / "assets" / "fonts");
         const auto start = std::chrono::steady_clock::now();
