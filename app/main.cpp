@@ -1,5 +1,7 @@
 // The game program: a window, or a headless run at a fixed step for tests, bots and benchmarks.
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <iostream>
 
@@ -8,9 +10,9 @@
 #include "game/install.hpp"
 #include "options.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/input/input_module.hpp"
-#include "platform/render/render_system.hpp"
+#include "platform/input/sdl_haptics.hpp"
 #include "platform/render/run_window.hpp"
+#include "platform/services/haptics.hpp"
 #include "platform/services/log.hpp"
 #include "platform/services/paths.hpp"
 #include "platform/services/random.hpp"
@@ -23,9 +25,7 @@ namespace {
 constexpr float kFixedFrame = 1.0f / 60.0f;
 
 void InstallModules(Engine& engine) {
-    InstallInput(engine);
-    InstallRender(engine);
-    InstallGame(engine);
+    InstallAll(engine);
     app::RegisterDemoTypes();
 }
 
@@ -38,6 +38,12 @@ int RunHeadless(Engine& engine, const app::Options& o) {
     const long frames = o.frames.value_or(600);
     for (long i = 0; i < frames && !engine.quitRequested(); ++i) engine.Frame(kFixedFrame);
     return 0;
+}
+
+std::filesystem::path ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "magnetar-autoplay-XXXXXX").string();
+    if (mkdtemp(pattern.data())) return pattern;
+    return std::filesystem::temp_directory_path() / "magnetar-autoplay";
 }
 
 int RunBot(Engine& engine, const app::Options& o) {
@@ -58,7 +64,10 @@ int main(int argc, char** argv) {
     if (!options) return exitCode;
     const app::Options& o = *options;
 
-    SetDataFolder(DataFolder(o.dataDir));
+    // The bot writes progress keys for the level it plays: never into a player's own data folder.
+    std::optional<std::filesystem::path> dataDir = o.dataDir;
+    if (o.autoplay && !dataDir) dataDir = ScratchFolder();
+    SetDataFolder(DataFolder(dataDir));
     Settings::OpenCurrent(CurrentDataFolder() / "settings.json");
     if (o.seed) Rng().Seed(*o.seed);
 
@@ -69,6 +78,7 @@ int main(int argc, char** argv) {
     if (o.autoplay) return RunBot(engine, o);
     if (!engine.LoadSceneNow(StartScene(o, engine))) return 2;  // the loader has logged the one-line reason
     if (o.headless) return RunHeadless(engine, o);
+    Haptics::SetBackend(std::make_unique<SdlHaptics>());
     WindowRun run;
     run.width = o.width;
     run.height = o.height;

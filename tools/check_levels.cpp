@@ -136,12 +136,7 @@ int main(int argc, char** argv) {
     }
     UseScratchData();
     Engine engine(EngineConfig{args.assets, true});
-    InstallInput(engine);
-    InstallPhysics(engine);
-    InstallRender(engine);
-    InstallUi(engine);
-    InstallAnim(engine);
-    InstallGame(engine);
+    InstallAll(engine);
 
     Report report;
     float reach = 0;

@@ -12,7 +12,12 @@
 #include "game/screens/home_panel.hpp"
 #include "game/screens/hud_panel.hpp"
 #include "game/screens/panel_manager.hpp"
+#include "platform/anim/animator.hpp"
+#include "platform/input/input_module.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/render_system.hpp"
 #include "platform/ui/methods.hpp"
+#include "platform/ui/ui_system.hpp"
 
 namespace magnetar {
 
@@ -24,6 +29,15 @@ void InstallGame(Engine& /*engine*/) {
     RegisterMethod<HomePanel>("Play", &HomePanel::Play);
     RegisterMethod<GameOverPanel>("Replay", &GameOverPanel::Replay);
     RegisterRunnerTypes();
+}
+
+void InstallAll(Engine& engine) {
+    InstallInput(engine);
+    InstallPhysics(engine);
+    InstallRender(engine);
+    InstallUi(engine);
+    InstallAnim(engine);
+    InstallGame(engine);
 }
 
 }  // namespace magnetar

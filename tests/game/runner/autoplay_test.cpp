@@ -8,10 +8,10 @@
 #include "platform/render/render_system.hpp"
 #include "platform/services/settings.hpp"
 #include "platform/ui/ui_system.hpp"
-#include "runner_world.hpp"
-
-// The bot lives with the program; compiled in here until it has a library of its own.
 #include "app/autoplay.hpp"
+#include "game/runner/player02.hpp"
+#include "platform/input/input.hpp"
+#include "runner_world.hpp"
 
 namespace magnetar::testing {
 namespace {
@@ -20,12 +20,7 @@ struct BotWorld : TestWorld {
     BotWorld() {
         const auto dir = ScratchDataFolder("bot");
         Settings::OpenCurrent(dir / "settings.json");
-        InstallInput(engine);
-        InstallPhysics(engine);
-        InstallRender(engine);
-        InstallUi(engine);
-        InstallAnim(engine);
-        InstallGame(engine);
+        InstallAll(engine);
     }
     ~BotWorld() { Input::State().ReleaseAll(); }
 };
