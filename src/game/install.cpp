@@ -35,8 +35,8 @@ void InstallAll(Engine& engine) {
     InstallInput(engine);
     InstallPhysics(engine);
     InstallRender(engine);
+    InstallAnim(engine);  // particles draw over the 3D view and under the UI
     InstallUi(engine);
-    InstallAnim(engine);
     InstallGame(engine);
 }
 

@@ -90,6 +90,10 @@ void Event(const char* name, std::optional<int> started, const Analytics::Params
 void Analytics::Initialize() {
     AnalyticsState& s = State();
     std::lock_guard lock(s.mutex);
+    if (s.initialized) {
+        Append(s, {{"event", "setup"}});
+        return;
+    }
     StartSession(s);
 }
 

@@ -14,8 +14,8 @@ class Analytics {
 public:
     using Params = std::map<std::string, int>;
 
-    /// Starts the session (a fresh identifier) and records a "setup" line. Later calls do
-    /// nothing; an event sent before it starts the session itself.
+    /// Records a "setup" line; the game calls it at every scene load. The first call (or the first
+    /// event, whichever comes first) starts the session: one identifier for the whole run.
     static void Initialize();
     static void MissionStarted(int missionNumber, const Params& params = {});
     /// Completed/failed lines carry the number of the last started mission when there is one.

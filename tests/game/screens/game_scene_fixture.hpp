@@ -30,8 +30,8 @@ protected:
         InstallInput(w.engine);
         InstallPhysics(w.engine);
         InstallRender(w.engine);
-        InstallUi(w.engine);
         InstallAnim(w.engine);
+        InstallUi(w.engine);
         std::string error;
         ASSERT_TRUE(w.engine.LoadSceneNow(scene, &error)) << error;
     }

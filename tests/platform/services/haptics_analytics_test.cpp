@@ -61,7 +61,6 @@ TEST(Analytics, EventsAreJsonLinesWithSessionAndTime) {
     testing::TempDir dir;
     const fs::path file = dir / "analytics.jsonl";
     Analytics::SetFile(file);
-    const bool freshSession = Analytics::Session().empty();
     const auto before = static_cast<std::int64_t>(std::time(nullptr));
 
     Analytics::Initialize();
@@ -72,11 +71,11 @@ TEST(Analytics, EventsAreJsonLinesWithSessionAndTime) {
 
     const auto after = static_cast<std::int64_t>(std::time(nullptr));
     std::vector<json> lines = ReadLines(file);
-    ASSERT_EQ(lines.size(), freshSession ? 4u : 3u) << "one setup line however often called";
-    if (freshSession) {
-        EXPECT_EQ(lines[0]["event"], "setup");
-        lines.erase(lines.begin());
-    }
+    ASSERT_EQ(lines.size(), 5u) << "a setup line for each call, as at every scene load";
+    EXPECT_EQ(lines[0]["event"], "setup");
+    EXPECT_EQ(lines[1]["event"], "setup");
+    EXPECT_EQ(lines[0]["session"], lines[1]["session"]) << "one session for the whole run";
+    lines.erase(lines.begin(), lines.begin() + 2);
     const std::regex uuid("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
     for (const json& line : lines) {
         ASSERT_FALSE(line.is_discarded());
