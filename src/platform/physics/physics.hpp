@@ -15,6 +15,12 @@ class Engine;
 /// Registers the physics component types and gives every scene of `engine` a PhysicsSystem.
 void InstallPhysics(Engine& engine);
 
+/// A load check for the tree under `root` (inactive objects included): fails through `ctx`,
+/// naming the object, when a component listens for trigger enters (overrides OnTriggerEnter)
+/// on an object that could never hear one: no collider of its own, and no rigid body with
+/// colliders below it.
+void CheckTriggerListeners(GameObject& root, LoadContext& ctx);
+
 /// Queries and settings on the active scene's physics. Results are colliders in a fixed order
 /// (by body, then shape), so the same scene gives the same answer every run. Queries see
 /// colliders where the last fixed step left them. Pointers are valid for the current call only.

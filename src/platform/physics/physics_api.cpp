@@ -1,5 +1,6 @@
 // The Physics query and settings functions, and the module's install function.
 #include <array>
+#include <string>
 
 #include "platform/core/engine.hpp"
 #include "platform/physics/physics.hpp"
@@ -27,6 +28,24 @@ PhysicsSystem* ActiveSystem() {
 }
 
 }  // namespace
+
+std::string ObjectPath(const GameObject& go);  // collider.cpp
+
+void CheckTriggerListeners(GameObject& root, LoadContext& ctx) {
+    std::vector<GameObject*> todo{&root};
+    while (!todo.empty()) {
+        GameObject* go = todo.back();
+        todo.pop_back();
+        for (Transform* child : go->transform().children()) todo.push_back(&child->gameObject());
+        const Component* listener = nullptr;
+        for (const auto& c : go->components())
+            if (c->type().hooks & kHookOnTriggerEnter) listener = c.get();
+        if (!listener || go->GetComponent<Collider>()) continue;
+        if (go->GetComponent<Rigidbody>() && !go->GetComponentsInChildren<Collider>(true).empty()) continue;
+        ctx.Fail("a collider beside the trigger listener " + listener->type().name + " (object \"" + ObjectPath(*go) +
+                 "\"), or a Rigidbody with colliders below it");
+    }
+}
 
 void InstallPhysics(Engine& engine) {
     Register<Rigidbody, SphereCollider, BoxCollider, CapsuleCollider>();

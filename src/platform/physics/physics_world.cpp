@@ -19,6 +19,7 @@ constexpr float kSleepAfter = 1.0f;
 // Fewer solver passes than Bullet's 10: marbles and boxes rest well on 6, and the solver is
 // half of every step in a heap.
 constexpr int kSolverIterations = 6;
+constexpr float kBroadphaseMargin = 0.01f;
 
 float PositiveOr(float v, float fallback) { return std::isfinite(v) && v > 0.0f ? v : fallback; }
 float NonNegative(float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; }
@@ -57,10 +58,13 @@ PhysicsWorld::Impl::Impl() {
     // Moved proxies are paired in one tree-against-tree pass per step rather than one query
     // each: a parent carrying 1,500 colliders costs half as much.
     broadphase->m_deferedcollide = true;
+    // Bullet fattens every proxy by 5 cm; between marbles 2 cm apart that makes a pair (and a
+    // narrow-phase test) of every neighbour. 1 cm costs a few more tree updates and saves more.
+    gDbvtMargin = kBroadphaseMargin;  // a Bullet global; every world here wants the same
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->getSolverInfo().m_numIterations = kSolverIterations;
-    gDeactivationTime = kSleepAfter;  // a Bullet global; every world here wants the same
+    gDeactivationTime = kSleepAfter;  // also a Bullet global
     // Only moving bodies refresh their bounds each step; SetPose refreshes a moved static one.
     world->setForceUpdateAllAabbs(false);
     filter.world = this;

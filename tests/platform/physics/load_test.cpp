@@ -51,3 +51,32 @@ TEST_F(Loading, GoodDataBuildsBodies) {
 
 }  // namespace
 }  // namespace magnetar
+
+namespace magnetar {
+namespace {
+
+TEST_F(Loading, TriggerListenerWithoutColliderIsReported) {
+    GameObject* level = world.Make("Level");
+    GameObject* gate = world.Make("Gate", &level->transform());
+    Listen(gate);
+    LoadContext ctx("level.json");
+    try {
+        CheckTriggerListeners(*level, ctx);
+        ADD_FAILURE() << "expected a data error";
+    } catch (const DataError& e) {
+        EXPECT_NE(e.message.find("Level/Gate"), std::string::npos) << e.message;
+        EXPECT_NE(e.message.find("EnterRecorder"), std::string::npos) << e.message;
+    }
+    gate->AddComponent<BoxCollider>()->isTrigger = true;
+    EXPECT_NO_THROW(CheckTriggerListeners(*level, ctx));
+    // a listener on a body whose colliders sit on children hears through them
+    GameObject* holder = world.Make("Holder", &level->transform());
+    holder->AddComponent<Rigidbody>()->isKinematic = true;
+    Listen(holder);
+    EXPECT_THROW(CheckTriggerListeners(*level, ctx), DataError);
+    Sphere("Part", {0, 0, 0}, 0.5f, &holder->transform());
+    EXPECT_NO_THROW(CheckTriggerListeners(*level, ctx));
+}
+
+}  // namespace
+}  // namespace magnetar
