@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "game/flow/game_manager.hpp"
@@ -57,28 +59,54 @@ public:
     Bot(Engine& engine, const AutoplayOptions& options)
         : engine_(engine), options_(options), pointer_(Input::State()) {}
 
-    AutoplayResult Run() {
-        AutoplayResult out;
+    /// Sets the level's progress keys and loads the game scene; false when the scene is bad.
+    bool Begin(AutoplayResult& out) {
         out.level = options_.level;
         if (options_.level > 0) ChooseLevel(options_.level);
         std::string error;
         if (!engine_.LoadSceneNow(options_.scene, &error)) {
             Log::Error("autoplay: " + error);
             out.result = "failed";
-            return out;
+            return false;
         }
         start_ = Time::time;
-        for (; out.frames < options_.maxFrames; ++out.frames) {
-            if (auto verdict = Verdict()) {
-                out.result = *verdict;
-                break;
-            }
-            Act();
+        return true;
+    }
+
+    /// The bot's move before a frame: true once the run has ended (`out.result` then says how).
+    bool Tick(AutoplayResult& out) {
+        if (auto verdict = Verdict()) {
+            out.result = *verdict;
+            return true;
+        }
+        if (out.frames >= options_.maxFrames) return true;
+        Act();
+        return false;
+    }
+
+    /// After a frame has run.
+    void Observe(AutoplayResult& out) {
+        ++out.frames;
+        if (const Player02* player = Player02::MyInstance())
+            out.widestSteer = std::max(out.widestSteer, std::abs(player->transform().localPosition().x));
+        out.pressedPlay = out.pressedPlay || pressedPlay_;
+        if (options_.afterFrame) options_.afterFrame(out.frames);
+    }
+
+    void Finish(AutoplayResult& out) {
+        if (pointer_.isDown()) pointer_.Up();
+        out.gameTime = Since(start_);
+        if (const Player02* player = Player02::MyInstance()) out.finalCount = player->magnetCount;
+        if (const GameManager* gm = GameManager::Instance(); gm && gm->levelManager) out.level = gm->levelManager->GetLevel();
+    }
+
+    AutoplayResult Run() {
+        AutoplayResult out;
+        if (!Begin(out)) return out;
+        while (!Tick(out)) {
             engine_.Frame(options_.frameSeconds);
             Observe(out);
-            if (options_.afterFrame) options_.afterFrame(out.frames + 1);
         }
-        if (pointer_.isDown()) pointer_.Up();
         Finish(out);
         return out;
     }
@@ -98,12 +126,6 @@ private:
         const Player02* player = Player02::MyInstance();
         const TrackLayout* track = FindObjectOfType<TrackLayout>();
         return player && track && player->transform().position().z >= track->ArenaEntryZ();
-    }
-
-    void Observe(AutoplayResult& out) const {
-        if (const Player02* player = Player02::MyInstance())
-            out.widestSteer = std::max(out.widestSteer, std::abs(player->transform().localPosition().x));
-        out.pressedPlay = out.pressedPlay || pressedPlay_;
     }
 
     double Since(double t) const { return Time::time - t; }
@@ -189,12 +211,6 @@ private:
         return kPattern[lane_] * lane;
     }
 
-    void Finish(AutoplayResult& out) const {
-        out.gameTime = Since(start_);
-        if (const Player02* player = Player02::MyInstance()) out.finalCount = player->magnetCount;
-        if (const GameManager* gm = GameManager::Instance(); gm && gm->levelManager) out.level = gm->levelManager->GetLevel();
-    }
-
     Engine& engine_;
     const AutoplayOptions& options_;
     ScriptedPointer pointer_;
@@ -214,5 +230,33 @@ std::string AutoplayResult::ToJson() const {
 }
 
 AutoplayResult RunAutoplay(Engine& engine, const AutoplayOptions& options) { return Bot(engine, options).Run(); }
+
+bool WatchAutoplay(Engine& engine, const AutoplayOptions& options, std::function<void(const AutoplayResult&)> onEnd) {
+    struct Watch {
+        AutoplayOptions options;
+        std::unique_ptr<Bot> bot;
+        AutoplayResult out;
+        bool ticked = false, done = false;
+    };
+    auto w = std::make_shared<Watch>();
+    w->options = options;
+    w->bot = std::make_unique<Bot>(engine, w->options);
+    if (!w->bot->Begin(w->out)) {
+        onEnd(w->out);
+        return false;
+    }
+    // The window loop owns the frames: the bot moves at the start of each one, as a finger would.
+    engine.AddFrameHook([w, &engine, onEnd = std::move(onEnd)] {
+        if (w->done) return;
+        if (w->ticked) w->bot->Observe(w->out);
+        w->ticked = true;
+        if (!w->bot->Tick(w->out)) return;
+        w->done = true;
+        w->bot->Finish(w->out);
+        onEnd(w->out);
+        engine.RequestQuit();
+    });
+    return true;
+}
 
 }  // namespace magnetar::app

@@ -40,4 +40,9 @@ struct AutoplayResult {
 /// Input::State(), which InstallInput's frame hook samples, so the engine must have it installed.
 AutoplayResult RunAutoplay(Engine& engine, const AutoplayOptions& options);
 
+/// The same bot for a windowed run, whose loop owns the frames: loads the game scene now and plays
+/// from a frame hook; when the run ends it calls `onEnd` and asks the engine to quit. False (after
+/// calling `onEnd`) when the scene could not be loaded.
+bool WatchAutoplay(Engine& engine, const AutoplayOptions& options, std::function<void(const AutoplayResult&)> onEnd);
+
 }  // namespace magnetar::app

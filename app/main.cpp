@@ -46,12 +46,16 @@ std::filesystem::path ScratchFolder() {
     return std::filesystem::temp_directory_path() / "magnetar-autoplay";
 }
 
-int RunBot(Engine& engine, const app::Options& o) {
+app::AutoplayOptions BotOptions(const app::Options& o) {
     app::AutoplayOptions bot;
     bot.level = o.level.value_or(0);
-    if (o.frames) bot.maxFrames = *o.frames;
+    if (o.frames && !o.screenshot) bot.maxFrames = *o.frames;
     if (!o.scene.empty()) bot.scene = o.scene;
-    app::AutoplayResult result = app::RunAutoplay(engine, bot);
+    return bot;
+}
+
+int RunBot(Engine& engine, const app::Options& o) {
+    app::AutoplayResult result = app::RunAutoplay(engine, BotOptions(o));
     std::cout << result.ToJson() << std::endl;
     return result.result == "completed" ? 0 : 1;
 }
@@ -71,12 +75,16 @@ int main(int argc, char** argv) {
     Settings::OpenCurrent(CurrentDataFolder() / "settings.json");
     if (o.seed) Rng().Seed(*o.seed);
 
-    // The bot plays headless: it steps frames itself at a fixed delta.
-    const bool headless = o.headless || o.autoplay;
-    Engine engine(EngineConfig{app::FindAssets(o, argv[0]), headless});
+    Engine engine(EngineConfig{app::FindAssets(o, argv[0]), o.headless});
     InstallModules(engine);
-    if (o.autoplay) return RunBot(engine, o);
-    if (!engine.LoadSceneNow(StartScene(o, engine))) return 2;  // the loader has logged the one-line reason
+    if (o.autoplay && o.headless) return RunBot(engine, o);
+    if (o.autoplay) {
+        // Watching the bot in the window: it plays from a frame hook while the window loop runs.
+        auto print = [](const app::AutoplayResult& r) { std::cout << r.ToJson() << std::endl; };
+        if (!app::WatchAutoplay(engine, BotOptions(o), print)) return 2;
+    } else if (!engine.LoadSceneNow(StartScene(o, engine))) {
+        return 2;  // the loader has logged the one-line reason
+    }
     if (o.headless) return RunHeadless(engine, o);
     Haptics::SetBackend(std::make_unique<SdlHaptics>());
     WindowRun run;
