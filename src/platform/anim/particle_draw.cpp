@@ -3,7 +3,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
-#include "platform/anim/gl_program.hpp"
+#include "platform/render/gl_program.hpp"
 #include "platform/anim/overlay_order.hpp"
 #include "platform/anim/particles.hpp"
 #include "platform/core/time.hpp"

@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/render/gl_program.hpp"
 #include "platform/render/gl_shaders.hpp"
 
 namespace magnetar {
@@ -51,46 +52,9 @@ private:
     std::unordered_map<std::string, GLint> cache_;
 };
 
-GLuint CompileStage(GLenum type, const std::string& source, std::string& error) {
-    GLuint s = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 bool Link(Program& p, const std::string& vs, const std::string& fs, std::string& error) {
-    GLuint v = CompileStage(GL_VERTEX_SHADER, vs, error);
-    if (!v) return false;
-    GLuint f = CompileStage(GL_FRAGMENT_SHADER, fs, error);
-    if (!f) {
-        glDeleteShader(v);
-        return false;
-    }
-    p.id = glCreateProgram();
-    glAttachShader(p.id, v);
-    glAttachShader(p.id, f);
-    glLinkProgram(p.id);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
-        error = log;
-        return false;
-    }
-    return true;
+    p.id = gl::LinkProgram(vs.c_str(), fs.c_str(), error);
+    return p.id != 0;
 }
 
 void* Offset(std::size_t bytes) { return reinterpret_cast<void*>(bytes); }

@@ -1,7 +1,7 @@
 // The UI's GL side: one program, the sprite and font textures, one vertex buffer per frame.
 #include <epoxy/gl.h>
 
-#include "platform/anim/gl_program.hpp"
+#include "platform/render/gl_program.hpp"
 #include "platform/services/log.hpp"
 #include "platform/ui/sprites.hpp"
 #include "platform/ui/ui_mesh.hpp"

@@ -1,4 +1,4 @@
-// Compiling a small GLSL program (header-only; shared by the particle and UI drawing code).
+// Compiling a small GLSL program (header-only; shared by the 3D, particle and UI drawing code).
 #pragma once
 
 #include <string>
