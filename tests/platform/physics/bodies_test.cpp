@@ -96,6 +96,22 @@ TEST_F(Bodies, ExplosionPushTable) {
     }
 }
 
+// The push has no notion of tags: the caller picks the bodies, here those near the blast
+// tagged "Marble".
+TEST_F(Bodies, ExplosionReachesOnlyTheBodiesTheCallerPicks) {
+    GameObject* marble = Sphere("Marble", {1, 0, 0});
+    marble->tag = "Marble";
+    GameObject* player = Sphere("Player", {-1, 0, 0});
+    Rigidbody* marbleBody = Body(marble, false, false);
+    Rigidbody* playerBody = Body(player, false, false);
+    Steps(1);
+    for (Collider* c : Physics::OverlapSphere({0, 0, 0}, 3.0f))
+        if (c->gameObject().CompareTag("Marble"))
+            if (Rigidbody* rb = c->attachedRigidbody()) rb->AddExplosionForce(6, {0, 0, 0}, 3, 0, ForceMode::VelocityChange);
+    EXPECT_NEAR(marbleBody->velocity.x, 4.0f, 1e-4f);  // 6 * (1 - 1/3)
+    EXPECT_EQ(playerBody->velocity, Vec3(0));
+}
+
 TEST_F(Bodies, ImpulseShowsInVelocityAtOnceAndKinematicIgnoresForces) {
     Rigidbody* rb = Body(Sphere("Ball", {0, 0, 0}), false, false);
     rb->velocity = {0, 0, 3};

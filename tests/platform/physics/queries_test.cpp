@@ -45,6 +45,21 @@ TEST_F(Queries, OverlapFiltersLayersAndTriggers) {
     EXPECT_EQ(names(Physics::OverlapSphere({0, 0, 0}, 1.0f, 1u << 0, false)), std::vector<std::string>{});
 }
 
+TEST_F(Queries, ShapesOfOneBodyAreToldApart) {
+    GameObject* cart = world.Make("Cart");
+    auto* front = cart->AddComponent<SphereCollider>();
+    front->center = {0, 0, 1};
+    auto* back = cart->AddComponent<SphereCollider>();
+    back->center = {0, 0, -1};
+    Rigidbody* rb = Body(cart, false, false);
+    Steps(1);
+    const auto nearBack = Physics::OverlapSphere({0, 0, -1.5f}, 0.2f);
+    ASSERT_EQ(nearBack.size(), 1u);
+    EXPECT_EQ(nearBack[0], back);
+    EXPECT_EQ(back->attachedRigidbody(), rb);
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 1.6f).size(), 2u);
+}
+
 TEST_F(Queries, RaycastNamesColliderAndBody) {
     Box("Wall", {0, 0, 10}, {4, 4, 1});
     GameObject* target = Sphere("Target", {0, 0, 5}, 0.5f);
