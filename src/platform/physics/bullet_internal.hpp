@@ -117,7 +117,7 @@ struct PhysicsWorld::Impl {
     void ApplyDamping(BodySlot& s);
     void CollectTriggerPairs(std::vector<TriggerPair>& out) const;
 
-    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    btDefaultCollisionConfiguration* config = nullptr;  // shared by all worlds, never freed
     btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;   // outlive the dispatcher
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;

@@ -9,8 +9,8 @@ namespace magnetar {
 namespace {
 
 // Pools sized for a few thousand resting marbles, so contacts come from the pool, not the heap.
-constexpr int kManifoldPool = 8192;
-constexpr int kAlgorithmPool = 8192;
+constexpr int kManifoldPool = 2048;
+constexpr int kAlgorithmPool = 2048;
 // A body slower than these (units/s, rad/s) for kSleepAfter seconds, with everything it
 // touches, falls asleep. A rolling marble of radius 0.25 sleeps below 0.25 units/s.
 constexpr float kSleepLinear = 0.8f;
@@ -43,12 +43,21 @@ glm::quat SafeRotation(glm::quat q) {
 
 bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// The contact pools are megabytes of zeroed memory: made once per process and shared by every
+// world (one thread; at most the active scene and one loading behind it step or build at a time).
+btDefaultCollisionConfiguration* SharedCollisionConfiguration() {
+    static btDefaultCollisionConfiguration* config = [] {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = kManifoldPool;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPool;
+        return new btDefaultCollisionConfiguration(info);  // lives to the end of the process
+    }();
+    return config;
+}
+
 PhysicsWorld::Impl::Impl() {
-    btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = kManifoldPool;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPool;
-    config = std::make_unique<btDefaultCollisionConfiguration>(info);
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    config = SharedCollisionConfiguration();
+    dispatcher = std::make_unique<btCollisionDispatcher>(config);
     // Bullet ships an exact sphere-box test but routes the pair through the general convex one;
     // marbles on boxes are the commonest contact here, so use the exact one.
     boxSphere.m_swapped = true;
@@ -62,7 +71,7 @@ PhysicsWorld::Impl::Impl() {
     // narrow-phase test) of every neighbour. 1 cm costs a few more tree updates and saves more.
     gDbvtMargin = kBroadphaseMargin;  // a Bullet global; every world here wants the same
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config);
     world->getSolverInfo().m_numIterations = kSolverIterations;
     gDeactivationTime = kSleepAfter;  // also a Bullet global
     // Only moving bodies refresh their bounds each step; SetPose refreshes a moved static one.
