@@ -33,6 +33,12 @@ void GameObject::SetActive(bool active) {
     RefreshActive(activeInHierarchy_);
 }
 
+bool GameObject::destroyPending() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+        if (t->gameObject().destroyRequested_ || t->gameObject().destroying_) return true;
+    return false;
+}
+
 void GameObject::OnParentChanged() { RefreshActive(activeInHierarchy_); }
 
 void GameObject::RefreshActive(bool wasActive) {

@@ -77,6 +77,10 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+    /// True once Destroy() without a delay was called on this object or a parent: it still exists to
+    /// the end of the frame, but event senders (trigger enters) should pass it by.
+    bool destroyPending() const;
+
     /// Lifecycle runs only for live objects: loaders build whole trees first, then make them live.
     bool live() const { return live_; }
 
@@ -99,6 +103,7 @@ private:
     bool activeInHierarchy_ = true;
     bool live_ = false;
     bool destroying_ = false;
+    bool destroyRequested_ = false;
     size_t index_ = 0;  // place in the scene's object list
 };
 

@@ -241,6 +241,8 @@ size_t Scene::routineCount() const {
 
 void Scene::Destroy(Object* target, float delay) {
     if (!target || templateStore_) return;
+    if (delay <= 0)
+        if (auto* go = dynamic_cast<GameObject*>(target)) go->destroyRequested_ = true;
     PendingDestroy p;
     p.target.Set(target);
     p.due = Time::time + std::max(0.0f, delay);

@@ -1,6 +1,7 @@
 // JSON scene and template files: objects, components, fields, template instances and references.
 #include "platform/data/loader.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -9,6 +10,11 @@
 
 namespace magnetar {
 namespace {
+
+std::vector<TreeCheck>& TreeChecks() {
+    static std::vector<TreeCheck> checks;
+    return checks;
+}
 
 struct Built {
     Component* component;
@@ -121,6 +127,13 @@ public:
         }
     }
 
+    void CheckTrees(bool isTemplate) {
+        for (size_t i = 0; i < roots_.size(); ++i) {
+            ctx_.SetWhere(isTemplate ? std::string("/") : "/objects/" + std::to_string(i));
+            for (TreeCheck check : TreeChecks()) check(*roots_[i], ctx_);
+        }
+    }
+
     std::vector<GameObject*>& roots() { return roots_; }
 
 private:
@@ -196,6 +209,11 @@ private:
 
 }  // namespace
 
+void AddTreeCheck(TreeCheck check) {
+    auto& checks = TreeChecks();
+    if (std::find(checks.begin(), checks.end(), check) == checks.end()) checks.push_back(check);
+}
+
 bool ParseJson(const std::string& text, const std::string& label, Json& out, std::string& error) {
     try {
         out = Json::parse(text);
@@ -244,6 +262,7 @@ LoadOutcome BuildObjects(const Json& doc, bool isTemplate, const std::string& fi
         }
         b.ResolveRefs();
         b.Validate();
+        b.CheckTrees(isTemplate);
         out.roots = b.roots();
     } catch (const DataError& e) {
         for (GameObject* r : b.roots()) scene.DiscardUnbuilt(r);

@@ -19,6 +19,12 @@ struct LoadOutcome {
     bool ok() const { return error.empty(); }
 };
 
+/// A check over a whole loaded tree (each root of a scene or template file), run after every
+/// component's own Validate; it reports bad data with ctx.Fail. Engine modules add theirs when
+/// installed (adding the same check twice keeps one).
+using TreeCheck = void (*)(GameObject& root, LoadContext& ctx);
+void AddTreeCheck(TreeCheck check);
+
 /// Builds the objects of a parsed scene document ({"name", "objects": [...]}) or template document
 /// (one object) into `scene`, not live yet. On error nothing is left behind.
 LoadOutcome BuildObjects(const Json& doc, bool isTemplate, const std::string& fileLabel, Scene& scene,

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/engine.hpp"
+#include "platform/data/loader.hpp"
 #include "platform/physics/physics.hpp"
 
 namespace magnetar {
@@ -49,6 +50,7 @@ void CheckTriggerListeners(GameObject& root, LoadContext& ctx) {
 
 void InstallPhysics(Engine& engine) {
     Register<Rigidbody, SphereCollider, BoxCollider, CapsuleCollider>();
+    AddTreeCheck(&CheckTriggerListeners);
     engine.AddSystemFactory([](Scene& s) { s.AddSystem(std::make_unique<PhysicsSystem>()); });
 }
 

@@ -398,7 +398,8 @@ void PhysicsSystem::Deliver(Collider& self, Collider& other) {
         const Collider* s = selfRef.Get();
         const Collider* o = otherRef.Get();
         return s && o && s->link_.system == this && o->link_.system == this &&
-               s->gameObject().activeInHierarchy() && o->gameObject().activeInHierarchy();
+               s->gameObject().activeInHierarchy() && o->gameObject().activeInHierarchy() &&
+               !s->gameObject().destroyPending() && !o->gameObject().destroyPending();
     };
     if (!live()) return;
     recipients_.clear();

@@ -80,3 +80,19 @@ TEST_F(Loading, TriggerListenerWithoutColliderIsReported) {
 
 }  // namespace
 }  // namespace magnetar
+
+namespace magnetar {
+namespace {
+
+TEST_F(Loading, SceneFilesRunTheTriggerListenerCheck) {
+    Register<EnterRecorder>();
+    Json doc = Json::parse(R"({"name": "T", "objects": [{"name": "Level", "children": [
+        {"name": "Gate", "components": [{"type": "EnterRecorder"}]}]}]})");
+    const LoadOutcome out = BuildObjects(doc, false, "level.json", world.scene(), nullptr);
+    EXPECT_FALSE(out.ok());
+    EXPECT_NE(out.error.find("Level/Gate"), std::string::npos) << out.error;
+    EXPECT_EQ(world.scene().objectCount(), 0u);
+}
+
+}  // namespace
+}  // namespace magnetar

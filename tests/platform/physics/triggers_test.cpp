@@ -137,6 +137,21 @@ TEST_F(Triggers, DeactivatingOrDestroyingInsideACallbackStopsFurtherCalls) {
     EXPECT_EQ((dropped == aRef ? aHears : bHears)->enters, 1);
 }
 
+TEST_F(Triggers, AnObjectDestroyedInACallbackHearsNoMoreOfThatStep) {
+    GameObject* gate = Box("Gate", {0, 0, 0}, {2, 2, 2}, true);
+    GameObject* marble = Sphere("Marble", {0, 0, 0});
+    Body(marble, true);
+    // Whichever side hears the pair first destroys the other, which must then hear nothing.
+    int heard = 0;  // outlives the destroyed side's recorder
+    auto destroyOther = [&](Collider& other) {
+        if (++heard == 1) Destroy(&other.gameObject());
+    };
+    Listen(gate)->onEnter = destroyOther;
+    Listen(marble)->onEnter = destroyOther;
+    Steps(1);
+    EXPECT_EQ(heard, 1) << "the destroyed side of the pair is passed by";
+}
+
 TEST_F(Triggers, DisablingTheOtherColliderInsideACallbackSkipsItsSide) {
     GameObject* gate = Box("Gate", {0, 0, 0}, {2, 2, 2}, true);
     EnterRecorder* gateHears = Listen(gate);
