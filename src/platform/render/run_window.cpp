@@ -1,6 +1,7 @@
 #include "platform/render/run_window.hpp"
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -61,6 +62,13 @@ int RunWindowed(Engine& engine, const WindowRun& run) {
     auto window = Window::Open(options, &error);
     if (!window) {
         Log::Error("window: " + error);
+        return 3;
+    }
+    // SDL falls back to its invisible offscreen driver when there is no display; a player would
+    // see nothing, so only captures (or an explicit SDL_VIDEODRIVER=offscreen) may run that way.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!capture && window->offscreen() && !(driver && std::string(driver) == "offscreen")) {
+        Log::Error("window: no display to show the game on; run it on a desktop, or use --headless or --screenshot");
         return 3;
     }
     auto renderer = Renderer::Create(&error);

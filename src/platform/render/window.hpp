@@ -53,6 +53,8 @@ public:
     void Present();
     void SetTitle(const std::string& title);
     bool vsyncActive() const { return vsync_; }
+    /// True on SDL's invisible offscreen driver (no display).
+    bool offscreen() const { return offscreen_; }
     /// Name of the GL renderer, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
     const std::string& glRenderer() const { return glRenderer_; }
 
