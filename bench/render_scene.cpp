@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/install.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/game_object.hpp"
 #include "platform/input/input.hpp"
@@ -61,8 +62,7 @@ void AddMarbles(Scene& scene, int count) {
 int main(int argc, char** argv) {
     const Args args = Parse(argc, argv);
     Engine engine(EngineConfig{std::filesystem::path(MAGNETAR_SOURCE_DIR) / "assets", false});
-    InstallInput(engine);
-    InstallRender(engine);
+    InstallAll(engine);  // any scene of the game, its UI included
     std::string error;
     if (!engine.LoadSceneNow(args.scene, &error)) {
         std::printf("render_scene: %s\n", error.c_str());
