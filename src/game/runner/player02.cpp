@@ -9,6 +9,7 @@
 #include "game/runner/machine_model.hpp"
 #include "game/runner/movement.hpp"
 #include "game/screens/panel_manager.hpp"
+#include "platform/anim/particles.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/ui/text.hpp"
@@ -192,6 +193,7 @@ void Player02::Fields(FieldTable<Player02>& t) {
         .add("expObject", &Player02::expObject)
         .add("arrowObject", &Player02::arrowObject)
         .add("arrowObject02", &Player02::arrowObject02)
+        .add("collectParticle", &Player02::collectParticle)
         .add("waitShoot", &Player02::waitShoot)
         .add("waitDestroy", &Player02::waitDestroy)
         .add("shooting", &Player02::shooting)

@@ -12,6 +12,7 @@ namespace magnetar {
 class Movement;
 class ModelMagnets;
 class Gun;
+class ParticleSystem;
 class Text;
 
 /// One per scene, a child of "HolderPlayer" (which carries Movement) during the run.
@@ -37,6 +38,7 @@ public:
     Ref<GameObject> expObject;                   ///< loss effect template
     Ref<GameObject> arrowObject;                 ///< running-phase arrow template
     Ref<GameObject> arrowObject02;               ///< arena arrow template
+    Ref<ParticleSystem> collectParticle;         ///< played by a pickup that reaches the player
     float waitShoot = 0;                         ///< seconds between two shots
     float waitDestroy = 0;                       ///< lifetime of a running-phase arrow, seconds
     bool shooting = false;

@@ -4,9 +4,12 @@
 #include <climits>
 #include <vector>
 
+#include "game/flow/flow_fixture.hpp"
 #include "game/runner/gun.hpp"
 #include "game/runner/movement.hpp"
 #include "game/runner/player02.hpp"
+#include "platform/anim/animator.hpp"
+#include "platform/anim/particles.hpp"
 #include "platform/ui/text.hpp"
 #include "runner_world.hpp"
 
@@ -334,6 +337,23 @@ TEST(Movement, CarriesTheHolderAlongItsOwnForwardOnlyInPlay) {
     w.Seconds(1.0);
     EXPECT_NEAR(rig.holder->transform().position().x, 6.0f, 1e-3f);
     EXPECT_NEAR(rig.holder->transform().position().z, 0.0f, 1e-3f);
+}
+
+class PlayerDataTest : public FlowTest {};
+
+TEST_F(PlayerDataTest, SceneDataWiresTheCollectBurstToThePlayer) {
+    WriteAsset("prefabs/Runner.json", R"({ "name": "Runner",
+      "components": [ { "type": "Player02", "collectParticle": "Runner/Burst:ParticleSystem" } ],
+      "children": [ { "name": "Burst", "components": [ { "type": "ParticleSystem", "playOnAwake": false } ] } ] })");
+    InstallAnim(World().engine);
+    const GameObject* runner = World().engine.resources().LoadTemplate("prefabs/Runner");
+    ASSERT_NE(runner, nullptr) << World().engine.resources().lastError();
+    GameObject* clone = Instantiate(*runner, Vec3(0), math::Identity());
+    const Player02* player = clone->GetComponent<Player02>();
+    Transform* burst = clone->transform().Find("Burst");
+    ASSERT_TRUE(player && burst);
+    EXPECT_EQ(player->collectParticle.Get(), burst->gameObject().GetComponent<ParticleSystem>())
+        << "the clone's player plays its own burst, not the template's";
 }
 
 }  // namespace
