@@ -66,6 +66,7 @@ struct BodySlot {
     Motion motion = Motion::Static;
     bool trigger = false;
     bool useGravity = true;
+    float boundsPad = 0.0f;  // contact reach added around the bounds; see DynamicsWorld::updateAabbs
     uint8_t layer = 0;
     uint32_t group = 0;
     float mass = 1.0f;
@@ -92,10 +93,18 @@ public:
     void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
 };
 
-/// Bullet's world with TouchIslands in place of its own island manager.
+/// Bullet's world with TouchIslands in place of its own island manager, and moving bounds padded
+/// by each body's own contact reach instead of one fixed 2 cm.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
-    DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c);
+    /// `owner` holds the body slots and outlives this world.
+    DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c,
+                  const PhysicsWorld::Impl* owner);
+    void updateAabbs() override;
+
+private:
+    void UpdateBounds(btCollisionObject* o, btScalar pad);
+    const PhysicsWorld::Impl* owner_;
 };
 
 struct PhysicsWorld::Impl {
@@ -116,6 +125,8 @@ struct PhysicsWorld::Impl {
     void ApplyMassAndFlags(BodySlot& s);
     void ApplyDamping(BodySlot& s);
     void CollectTriggerPairs(std::vector<TriggerPair>& out) const;
+    /// Brings moved bounds up to date for a query; a no-op until the next step.
+    void RefreshBounds();
 
     btDefaultCollisionConfiguration* config = nullptr;  // shared by all worlds, never freed
     btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;   // outlive the dispatcher
@@ -131,6 +142,7 @@ struct PhysicsWorld::Impl {
     std::vector<TriggerPair> current, previous;
     std::vector<ShapeKey> scratchKeys;
     float dampingStep = 0.02f;         // the step length the drag factors were converted for
+    bool boundsStale = false;          // a step moved bodies since the bounds were last refreshed
 };
 
 }  // namespace magnetar

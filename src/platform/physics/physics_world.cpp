@@ -71,7 +71,7 @@ PhysicsWorld::Impl::Impl() {
     // narrow-phase test) of every neighbour. 1 cm costs a few more tree updates and saves more.
     gDbvtMargin = kBroadphaseMargin;  // a Bullet global; every world here wants the same
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config);
+    world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config, this);
     world->getSolverInfo().m_numIterations = kSolverIterations;
     gDeactivationTime = kSleepAfter;  // also a Bullet global
     // Only moving bodies refresh their bounds each step; SetPose refreshes a moved static one.
@@ -82,8 +82,8 @@ PhysicsWorld::Impl::Impl() {
 }
 
 DynamicsWorld::DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
-                             btCollisionConfiguration* c)
-    : btDiscreteDynamicsWorld(d, b, s, c) {
+                             btCollisionConfiguration* c, const PhysicsWorld::Impl* owner)
+    : btDiscreteDynamicsWorld(d, b, s, c), owner_(owner) {
     // Replaced the way the base allocated it, so the base destructor frees ours.
     if (m_ownsIslandManager) {
         m_islandManager->~btSimulationIslandManager();
@@ -91,6 +91,38 @@ DynamicsWorld::DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstr
     }
     m_islandManager = new (btAlignedAlloc(sizeof(TouchIslands), 16)) TouchIslands();
     m_ownsIslandManager = true;
+}
+
+// Bullet pads every moving body's bounds by gContactBreakingThreshold (2 cm) so that a pair is
+// found while it can hold contact points. A pair keeps points only within the smaller of its two
+// shapes' own reaches (2% of their size: 5 mm for a marble of radius 0.25), so padding each body
+// by min(2 cm, its own reach) still finds every such pair, and fewer that can hold none.
+void DynamicsWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (m_forceUpdateAllAabbs || o->isActive()) UpdateBounds(o, owner_->SlotOf(o).boundsPad);
+    }
+}
+
+// Bullet's updateSingleAabb with `pad` in place of the global threshold.
+void DynamicsWorld::UpdateBounds(btCollisionObject* o, btScalar pad) {
+    btVector3 lo, hi;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+    if (getDispatchInfo().m_useContinuous && o->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+        !o->isStaticOrKinematicObject()) {
+        btVector3 lo2, hi2;  // also cover where the body is heading in this step
+        o->getCollisionShape()->getAabb(o->getInterpolationWorldTransform(), lo2, hi2);
+        lo.setMin(lo2);
+        hi.setMax(hi2);
+    }
+    const btVector3 reach(pad, pad, pad);
+    lo -= reach;
+    hi += reach;
+    // Bullet's own guard: a moving body with absurd bounds leaves the simulation.
+    if (o->isStaticObject() || (hi - lo).length2() < btScalar(1e12))
+        getBroadphase()->setAabb(o->getBroadphaseHandle(), lo, hi, m_dispatcher1);
+    else
+        o->setActivationState(DISABLE_SIMULATION);
 }
 
 // Same as Bullet's own, except that only manifolds with contact points join islands.
@@ -175,6 +207,7 @@ void PhysicsWorld::Impl::BuildShape(BodySlot& s) {
     }
     for (const ShapeKey& k : old) shapes.Release(k);
     s.body->setCollisionShape(root);
+    s.boundsPad = std::min(gContactBreakingThreshold, root->getContactBreakingThreshold(gContactBreakingThreshold));
     float smallest = std::numeric_limits<float>::max();
     for (const ShapeKey& k : s.keys) smallest = std::min(smallest, SmallestExtent(k));
     // A body that moves more than its own smallest size in one step (a marble flung by an
@@ -206,9 +239,13 @@ void PhysicsWorld::Impl::ApplyMassAndFlags(BodySlot& s) {
     if (s.motion == Motion::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     b.setCollisionFlags(flags);
-    const int gravityFlags = s.useGravity ? b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY
-                                          : b.getFlags() | BT_DISABLE_WORLD_GRAVITY;
-    b.setFlags(gravityFlags);
+    int bodyFlags = s.useGravity ? b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY : b.getFlags() | BT_DISABLE_WORLD_GRAVITY;
+    // With equal inertia on every axis (a marble) the gyroscopic torque w x Iw is zero; Bullet
+    // would still solve for it each step.
+    const bool isotropic = inertia.x() == inertia.y() && inertia.y() == inertia.z();
+    bodyFlags = isotropic ? bodyFlags & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                          : bodyFlags | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    b.setFlags(bodyFlags);
     b.setGravity(dynamic && s.useGravity ? world->getGravity() : btVector3(0, 0, 0));
     b.forceActivationState(s.motion == Motion::Kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     b.setDeactivationTime(0);

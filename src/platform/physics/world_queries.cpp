@@ -70,6 +70,7 @@ std::optional<RayHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 directio
     const float reach = std::min(maxDistance, 1e5f);
     const glm::vec3 dir = direction / len;
     const btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
+    impl_->RefreshBounds();
     ClosestRay cb(*impl_, from, to, layerMask, includeTriggers);
     impl_->world->rayTest(from, to, cb);
     if (!cb.hasHit()) return std::nullopt;
@@ -89,6 +90,7 @@ void PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, std::vector<Sha
     btCollisionObject query;
     query.setCollisionShape(&sphere);
     query.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    impl_->RefreshBounds();
     SphereContacts cb(*impl_, query, out, layerMask, includeTriggers);
     impl_->world->contactTest(&query, cb);
     std::sort(out.begin(), out.end());

@@ -52,6 +52,12 @@ void PhysicsWorld::Impl::CollectTriggerPairs(std::vector<TriggerPair>& out) cons
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
+void PhysicsWorld::Impl::RefreshBounds() {
+    if (!boundsStale) return;
+    world->updateAabbs();
+    boundsStale = false;
+}
+
 WorldStats PhysicsWorld::Stats() const {
     const Impl& w = *impl_;
     WorldStats st;
@@ -78,8 +84,9 @@ void PhysicsWorld::Step(float seconds) {
     }
     // 1. integrate and solve: one step of exactly `seconds`, no sub-steps, no interpolation.
     w.world->stepSimulation(seconds, 0, seconds);
-    // 2. refresh moved bounds now, so queries before the next step see the new poses.
-    w.world->updateAabbs();
+    // 2. moved bounds are refreshed by the first query before the next step (RefreshBounds); the
+    // next step recomputes them anyway, so a frame without queries skips that pass.
+    w.boundsStale = true;
     // 3. trigger pairs that did not exist after the previous step are this step's enters.
     w.CollectTriggerPairs(w.current);
     enters_.clear();
