@@ -28,11 +28,11 @@ vec3 Shade(vec3 base, vec3 n, vec3 v, vec3 worldPos, bool glossy) {
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     float s = max(dot(n, normalize(v + toLight)), 0.0);
     s *= s; s *= s; s *= s; s *= s;          // ^16
-    float spec = s * 0.12;
-    if (glossy) { s *= s; s *= s; spec = s * 0.6; }  // ^64
+    float specular = s * 0.12;
+    if (glossy) { s *= s; s *= s; specular = s * 0.6; }  // ^64
     float edge = 1.0 - clamp(dot(n, v), 0.0, 1.0);
     float rim = edge * edge * edge * 0.15;
-    vec3 c = base * (ambient + uLightColor * diffuse) + (spec + rim) * uLightColor;
+    vec3 c = base * (ambient + uLightColor * diffuse) + (specular + rim) * uLightColor;
     return Fog(c, worldPos);
 }
 )";
