@@ -20,4 +20,18 @@ public:
     virtual void AnimSet(AnimChannel channel, Vec4 value) = 0;
 };
 
+/// A colour as a Color or Alpha track sees it.
+inline Vec4 ColorChannelGet(const Color& color, AnimChannel c) {
+    if (c == AnimChannel::Alpha) return {color.a, 0, 0, 0};
+    return {color.r, color.g, color.b, color.a};
+}
+
+/// Writes a Color or Alpha track's value into a colour; other channels leave it alone.
+inline void ColorChannelSet(Color& color, AnimChannel c, Vec4 v) {
+    if (c == AnimChannel::Alpha)
+        color.a = v.x;
+    else if (c == AnimChannel::Color)
+        color = {v.x, v.y, v.z, v.w};
+}
+
 }  // namespace magnetar

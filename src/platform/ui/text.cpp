@@ -29,15 +29,11 @@ void TextMesh::OnDisable() {
 }
 
 Vec4 TextMesh::AnimGet(AnimChannel c) const {
-    if (c == AnimChannel::Alpha) return {color.a, 0, 0, 0};
-    return {color.r, color.g, color.b, color.a};
+    return ColorChannelGet(color, c);
 }
 
 void TextMesh::AnimSet(AnimChannel c, Vec4 v) {
-    if (c == AnimChannel::Alpha)
-        color.a = v.x;
-    else if (c == AnimChannel::Color)
-        color = {v.x, v.y, v.z, v.w};
+    ColorChannelSet(color, c, v);
 }
 
 }  // namespace magnetar
