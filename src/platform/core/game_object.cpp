@@ -33,6 +33,13 @@ void GameObject::SetActive(bool active) {
     RefreshActive(activeInHierarchy_);
 }
 
+std::vector<GameObject*> GameObject::SelfAndDescendants() {
+    std::vector<GameObject*> all{this};
+    for (size_t i = 0; i < all.size(); ++i)
+        for (Transform* c : all[i]->transform_.children()) all.push_back(&c->gameObject());
+    return all;
+}
+
 bool GameObject::destroyPending() const {
     for (const Transform* t = &transform_; t; t = t->parent())
         if (t->gameObject().destroyRequested_ || t->gameObject().destroying_) return true;
@@ -46,13 +53,9 @@ void GameObject::RefreshActive(bool wasActive) {
     bool now = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
     if (now == wasActive) return;
     // Settle the flags of the whole subtree first, so callbacks see a consistent tree.
-    std::vector<GameObject*> stack{this};
-    while (!stack.empty()) {
-        GameObject* g = stack.back();
-        stack.pop_back();
+    for (GameObject* g : SelfAndDescendants()) {
         Transform* gp = g->transform_.parent();
         g->activeInHierarchy_ = g->activeSelf_ && (!gp || gp->gameObject().activeInHierarchy_);
-        for (Transform* c : g->transform_.children()) stack.push_back(&c->gameObject());
     }
     if (!live_ || destroying_) return;
     if (now)

@@ -77,6 +77,9 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+    /// This object and every object below it, each parent before its children.
+    std::vector<GameObject*> SelfAndDescendants();
+
     /// True once Destroy() without a delay was called on this object or a parent: it still exists to
     /// the end of the frame, but event senders (trigger enters) should pass it by.
     bool destroyPending() const;

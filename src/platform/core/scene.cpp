@@ -43,13 +43,7 @@ GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
 
 void Scene::MakeLive(GameObject& root) {
     if (templateStore_) return;
-    std::vector<GameObject*> stack{&root};
-    while (!stack.empty()) {
-        GameObject* go = stack.back();
-        stack.pop_back();
-        go->live_ = true;
-        for (Transform* c : go->transform_.children_) stack.push_back(&c->gameObject());
-    }
+    for (GameObject* go : root.SelfAndDescendants()) go->live_ = true;
     if (root.activeInHierarchy_) Activate(root);
 }
 
@@ -77,10 +71,7 @@ void Scene::Activate(GameObject& root) {
 }
 
 void Scene::Deactivate(GameObject& root) {
-    std::vector<GameObject*> order{&root};
-    for (size_t i = 0; i < order.size(); ++i)
-        for (Transform* c : order[i]->transform_.children_) order.push_back(&c->gameObject());
-    for (GameObject* go : order) {
+    for (GameObject* go : root.SelfAndDescendants()) {
         if (go->activeInHierarchy_) continue;
         for (size_t i = 0; i < go->components_.size(); ++i) {
             Component& c = *go->components_[i];
@@ -286,13 +277,7 @@ void Scene::Teardown(GameObject& go) {
 
 void Scene::DestroyTreeNow(GameObject& go) {
     if (go.destroying_) return;
-    std::vector<GameObject*> stack{&go};
-    while (!stack.empty()) {
-        GameObject* g = stack.back();
-        stack.pop_back();
-        g->destroying_ = true;
-        for (Transform* c : g->transform_.children_) stack.push_back(&c->gameObject());
-    }
+    for (GameObject* g : go.SelfAndDescendants()) g->destroying_ = true;
     Teardown(go);
     DeleteTree(&go);
 }
@@ -302,9 +287,7 @@ void Scene::DeleteTree(GameObject* go) {
         p->DetachChild(&go->transform_);
     else if (!unloading_)
         RemoveRoot(go);
-    std::vector<GameObject*> all{go};
-    for (size_t i = 0; i < all.size(); ++i)
-        for (Transform* c : all[i]->transform_.children_) all.push_back(&c->gameObject());
+    std::vector<GameObject*> all = go->SelfAndDescendants();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         GameObject* g = *it;
         for (auto& c : g->components_) StopRoutinesOf(*c);
@@ -344,13 +327,7 @@ void Scene::Unload() {
         roots_.clear();
         for (GameObject* r : roots) {
             if (r->destroying_) continue;
-            std::vector<GameObject*> stack{r};
-            while (!stack.empty()) {
-                GameObject* g = stack.back();
-                stack.pop_back();
-                g->destroying_ = true;
-                for (Transform* c : g->transform_.children_) stack.push_back(&c->gameObject());
-            }
+            for (GameObject* g : r->SelfAndDescendants()) g->destroying_ = true;
             Teardown(*r);
         }
         unloading_ = true;
